@@ -1,0 +1,19 @@
+#include <algorithm>
+#include <cstring>
+
+#include "failures/failure.h"
+
+namespace failures {
+
+Message_Text::Message_Text(std::initializer_list<std::string_view> pieces) {
+  for (std::string_view piece : pieces) Append(piece);
+}
+
+void Message_Text::Append(std::string_view piece) {
+  const std::size_t room = static_cast<std::size_t>(Max_Message_Length - length_);
+  const std::size_t taken = std::min(room, piece.size());
+  std::memcpy(bytes_ + length_, piece.data(), taken);
+  length_ += static_cast<int>(taken);
+}
+
+}  // namespace failures

@@ -1,0 +1,36 @@
+// Stream calls whose behaviour differs on POSIX systems.
+#include <sys/stat.h>
+
+#include <cerrno>
+#include <cstring>
+
+#include "platform/platform.h"
+
+namespace platform {
+
+// POSIX streams make no difference between text and binary.
+const char* Text_Mode_Suffix() { return ""; }
+
+Stream* Open_Stream(const char* name, const char* mode) {
+  Stream* stream = std::fopen(name, mode);
+  if (stream == nullptr) return nullptr;
+  // A directory opens for reading here, but elsewhere it cannot be opened
+  // as a file at all; refuse it the same way on every platform.
+  struct stat status;
+  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+    std::fclose(stream);
+    errno = EISDIR;
+    return nullptr;
+  }
+  return stream;
+}
+
+int Descriptor(Stream* stream) { return fileno(stream); }
+
+const char* Error_Text(int error_number) {
+  // strerror invents "Unknown error N" for numbers it does not know.
+  if (strerrorname_np(error_number) == nullptr) return nullptr;
+  return std::strerror(error_number);
+}
+
+}  // namespace platform

@@ -1,0 +1,61 @@
+// The end of every failure that nothing handled: the open files are
+// completed and closed, a two-line report goes to standard error, and the
+// process ends with status 1. Nothing here takes memory from the heap.
+#include "platform/platform.h"
+#include "run_frame/run_frame.h"
+
+namespace run_frame {
+
+namespace {
+
+constexpr char Carriage_Return = '\r';
+constexpr char Line_Feed = '\n';
+
+void Put_Char_Stderr(char byte) {
+  // A report that cannot be written is lost; the exit status still tells.
+  platform::Write_Byte(static_cast<unsigned char>(byte), platform::Standard_Error_Stream());
+}
+
+void Write_Report(const failures::Exception_Occurrence& failure) {
+  To_Stderr(Line_Feed);
+  To_Stderr("raised ");
+  To_Stderr(std::string_view(failure.Id->Full_Name, failure.Id->Name_Length - 1));
+  if (failure.Msg.Length() != 0) {
+    To_Stderr(" : ");
+    To_Stderr(failure.Msg.View());
+  }
+  To_Stderr(Line_Feed);
+}
+
+}  // namespace
+
+void Unhandled_Except_Handler(const failures::Exception_Occurrence& failure) {
+  const failures::Exception_Occurrence copy = failure;
+  Last_Chance_Handler(copy);
+}
+
+void Last_Chance_Handler(const failures::Exception_Occurrence& failure) {
+  try {
+    standard_library_final();
+  } catch (const failures::Exception_Occurrence& replacement) {
+    // A close that failed at the end replaces the failure being reported;
+    // on this second pass the finalization has already run.
+    Unhandled_Except_Handler(replacement);
+  }
+  Write_Report(failure);
+  Unhandled_Terminate();
+}
+
+void To_Stderr(std::string_view text) {
+  for (char byte : text) To_Stderr(byte);
+}
+
+void To_Stderr(char byte) {
+  if (byte != Carriage_Return) Put_Char_Stderr(byte);
+}
+
+void Unhandled_Terminate() { OS_Exit(1); }
+
+void OS_Exit(int status) { platform::Exit_Process(status); }
+
+}  // namespace run_frame

@@ -1,0 +1,52 @@
+#include "text_files/steps.h"
+
+namespace text_files {
+
+namespace {
+
+void Forget_As_Current(Text_File file) {
+  for (Text_File* current : {&Current_Input, &Current_Output, &Current_Error}) {
+    if (*current == file) {
+      *current = nullptr;
+      return;
+    }
+  }
+}
+
+// An output file never ends inside a line, and one to which nothing was
+// written still holds a single line terminator. The standard streams are
+// exempt from the second rule: they stay silent when unused.
+void Terminate_Line(Text_File file) {
+  if (file->mode == File_Mode::In_File) return;
+  if (file->column_number != 1) {
+    New_Line(file, 1);
+  } else if (file != Standard_Output && file != Standard_Error && file->page_number == 1 &&
+             file->line_number == 1 && file->mode == File_Mode::Out_File) {
+    New_Line(file, 1);
+  }
+}
+
+}  // namespace
+
+void Close(Text_File& file) {
+  Check_File_Open(file);
+  Forget_As_Current(file);
+  // Should the terminator fail, the file stays open and listed.
+  Terminate_Line(file);
+
+  bool close_failed = false;
+  int close_error = 0;
+  if (!file->is_system_file && platform::Close_Stream(file->stream) != 0) {
+    close_failed = true;
+    close_error = platform::Last_Error();
+  }
+  Unchain_File(file);
+  if (!file->is_system_file) {
+    file->~Text_File_Record();
+    platform::Release(file);
+  }
+  file = nullptr;
+  if (close_failed) Raise_Device_Error(nullptr, close_error);
+}
+
+}  // namespace text_files

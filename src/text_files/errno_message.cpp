@@ -1,0 +1,24 @@
+#include <charconv>
+
+#include "failures/kinds.h"
+#include "text_files/steps.h"
+
+namespace text_files {
+
+failures::Message_Text Errno_Message(int error_number) {
+  if (const char* text = platform::Error_Text(error_number)) return {text};
+  char digits[16];
+  const char* end = std::to_chars(digits, digits + sizeof digits, error_number).ptr;
+  return {"errno = ", std::string_view(digits, end)};
+}
+
+failures::Message_Text Errno_Message(std::string_view name, int error_number) {
+  return {name, ": ", Errno_Message(error_number).View()};
+}
+
+void Raise_Device_Error(Text_File file, int error_number) {
+  if (file != nullptr) platform::Clear_Error(file->stream);
+  failures::Raise_Exception(failures::io_failures::Device_Error, Errno_Message(error_number));
+}
+
+}  // namespace text_files

@@ -1,0 +1,108 @@
+// The bounded read: fills a caller's buffer from the current line.
+#include <cstring>
+
+#include "failures/kinds.h"
+#include "text_files/steps.h"
+
+namespace text_files {
+
+namespace {
+
+using failures::Raise_At;
+using namespace failures::io_failures;
+
+// One chunk is read into this area; its last place takes the NUL that the
+// stream's line read puts behind the bytes.
+constexpr int Scratch_Size = 80;
+constexpr int Chunk = Scratch_Size - 1;
+
+enum class Chunk_End { Line_Goes_On, Line_Ended };
+
+// Reads at most size - 1 bytes of the current line into item after *stored.
+// The stream puts a NUL behind what it read, and the area was filled with
+// line terminators first, so the first terminator found tells what
+// happened: followed by that NUL it is the input's own; otherwise it is a
+// filler found because the input ended, with the NUL just in front of it.
+// Only the byte after the first terminator is looked at, so NUL bytes in the
+// input pass as ordinary characters.
+Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
+  char scratch[Scratch_Size];
+  std::memset(scratch, Line_Terminator, size);
+  if (platform::Read_Up_To_Line_End(scratch, size, file->stream) == nullptr) {
+    if (platform::Has_Error(file->stream)) Raise_At(Device_Error);
+    if (stored > 0) return Chunk_End::Line_Ended;  // an unterminated last line
+    Raise_At(End_Error);
+  }
+  const void* found = std::memchr(scratch, Line_Terminator, size);
+  if (found == nullptr) {
+    std::memcpy(item + stored, scratch, size - 1);
+    stored += size - 1;
+    return Chunk_End::Line_Goes_On;
+  }
+  const int before = static_cast<int>(static_cast<const char*>(found) - scratch);
+  const bool own_terminator = before + 1 < size && scratch[before + 1] == '\0';
+  const int taken = own_terminator ? before : before - 1;
+  std::memcpy(item + stored, scratch, taken);
+  stored += taken;
+  return Chunk_End::Line_Ended;
+}
+
+}  // namespace
+
+void Terminator_Step(Text_File file) {
+  Increment(file->line_number);
+  file->column_number = 1;
+  if (file->page_mark_pending) {
+    Increment(file->page_number);
+    file->line_number = 1;
+    file->page_mark_pending = false;
+  } else if (file->is_regular_file) {
+    const int byte = Getc(file);
+    if (byte == Page_Mark) {
+      file->line_number = 1;
+      Increment(file->page_number);
+    } else {
+      Ungetc(byte, file);
+    }
+  }
+}
+
+Count Get_Line(Text_File file, std::span<char> item) {
+  Check_Read_Status(file);
+  Count stored = 0;
+  if (item.empty()) return stored;
+  char* const bytes = item.data();
+  Count left = static_cast<Count>(item.size());
+
+  if (file->line_mark_pending) {
+    file->line_mark_pending = false;
+    Terminator_Step(file);
+    return stored;
+  }
+  for (; left >= Scratch_Size; left -= Chunk) {
+    if (Get_Chunk(file, bytes, stored, Scratch_Size) == Chunk_End::Line_Ended) {
+      Terminator_Step(file);
+      return stored;
+    }
+  }
+  if (left > 1 && Get_Chunk(file, bytes, stored, left) == Chunk_End::Line_Ended) {
+    Terminator_Step(file);
+    return stored;
+  }
+
+  // One place is left: a single byte decides.
+  const int byte = Getc(file);
+  if (byte == platform::End_Of_Stream) {
+    if (stored == 0) Raise_At(End_Error);
+    return stored;  // an unterminated last line: no terminator to count
+  }
+  if (byte == Line_Terminator) {
+    Terminator_Step(file);
+    return stored;
+  }
+  bytes[stored++] = static_cast<char>(byte);
+  Advance(file->column_number, stored);
+  return stored;
+}
+
+}  // namespace text_files

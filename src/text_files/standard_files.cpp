@@ -1,0 +1,52 @@
+#include "text_files/steps.h"
+
+namespace text_files {
+
+namespace {
+
+Text_File_Record Standard_Input_Record;
+Text_File_Record Standard_Output_Record;
+Text_File_Record Standard_Error_Record;
+
+char Standard_Input_Name[] = "*stdin";
+char Standard_Output_Name[] = "*stdout";
+char Standard_Error_Name[] = "*stderr";
+
+void Fill(Text_File file, platform::Stream* stream, char* name, File_Mode mode) {
+  *file = Text_File_Record{};
+  file->stream = stream;
+  file->name = name;
+  file->mode = mode;
+  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  file->is_system_file = true;
+}
+
+}  // namespace
+
+Text_File Standard_Input = &Standard_Input_Record;
+Text_File Standard_Output = &Standard_Output_Record;
+Text_File Standard_Error = &Standard_Error_Record;
+Text_File Current_Input = Standard_Input;
+Text_File Current_Output = Standard_Output;
+Text_File Current_Error = Standard_Error;
+
+void Initialize_Standard_Files() {
+  Current_Input = Standard_Input;
+  Current_Output = Standard_Output;
+  Current_Error = Standard_Error;
+
+  Fill(Standard_Error, platform::Standard_Error_Stream(), Standard_Error_Name, File_Mode::Out_File);
+  Fill(Standard_Input, platform::Standard_Input_Stream(), Standard_Input_Name, File_Mode::In_File);
+  Fill(Standard_Output, platform::Standard_Output_Stream(), Standard_Output_Name,
+       File_Mode::Out_File);
+  // Every line reaches the console at once, and nothing is left to flush
+  // when the program ends by a failure.
+  platform::Make_Unbuffered(Standard_Output->stream);
+  platform::Make_Unbuffered(Standard_Error->stream);
+
+  Chain_File(Standard_Input);
+  Chain_File(Standard_Output);
+  Chain_File(Standard_Error);
+}
+
+}  // namespace text_files

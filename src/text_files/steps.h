@@ -1,0 +1,53 @@
+// Steps that the operations of this layer share; not for callers outside it.
+#pragma once
+
+#include <limits>
+
+#include "failures/failure.h"
+#include "text_files/text_file.h"
+
+namespace text_files {
+
+// Counts stop at their greatest value instead of wrapping: a wrapped line
+// count could come back to 1 and make a closing write a spurious line end.
+inline void Advance(Count& count, Count by) {
+  const Count room = std::numeric_limits<Count>::max() - count;
+  count = by < room ? count + by : std::numeric_limits<Count>::max();
+}
+
+inline void Increment(Count& count) { Advance(count, 1); }
+
+// --- Guards ---------------------------------------------------------------
+
+void Check_File_Open(Text_File file);
+void Check_Read_Status(Text_File file);
+void Check_Write_Status(Text_File file);
+
+// --- System texts ---------------------------------------------------------
+
+failures::Message_Text Errno_Message(int error_number);
+failures::Message_Text Errno_Message(std::string_view name, int error_number);
+// Device_Error with the system's text; clears the stream's indicators first
+// when a file is given.
+[[noreturn]] void Raise_Device_Error(Text_File file, int error_number);
+
+// --- Byte access ----------------------------------------------------------
+
+int Getc(Text_File file);
+int Nextc(Text_File file);  // the next byte, left in the stream
+void Ungetc(int byte, Text_File file);
+void Putc(int byte, Text_File file);
+void Write_Buf(Text_File file, const char* bytes, std::size_t size);
+
+// --- Reading --------------------------------------------------------------
+
+// Counts the line terminator just consumed and skips the page mark that
+// may follow it.
+void Terminator_Step(Text_File file);
+
+// --- The list of open files -----------------------------------------------
+
+void Chain_File(Text_File file);
+void Unchain_File(Text_File file);
+
+}  // namespace text_files

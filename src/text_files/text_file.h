@@ -1,0 +1,95 @@
+// Line-oriented text files on top of the platform's buffered streams.
+//
+// A line is a sequence of bytes ended by a line terminator (LF). Each open
+// file counts pages, lines and columns, and an output file is completed when
+// it is closed: it never ends inside a line, and a file to which nothing was
+// written still holds one line terminator.
+#pragma once
+
+#include <cstdint>
+#include <span>
+#include <string_view>
+
+#include "platform/platform.h"
+#include "text_files/line.h"
+
+namespace text_files {
+
+enum class File_Mode : std::uint8_t { In_File = 0, Inout_File = 1, Out_File = 2, Append_File = 3 };
+
+// Counts run from 1 and stop growing at their greatest value.
+using Count = std::int32_t;
+
+inline constexpr char Line_Terminator = '\n';
+inline constexpr char Page_Mark = '\f';
+
+struct Text_File_Record {
+  // The general part, used by the list of open files and by opening and
+  // closing.
+  platform::Stream* stream = nullptr;
+  char* name = nullptr;  // full name, NUL-terminated
+  File_Mode mode = File_Mode::In_File;
+  bool is_regular_file = false;
+  bool is_system_file = false;  // a standard handle: never closed or released here
+  Text_File_Record* next = nullptr;
+  Text_File_Record* prev = nullptr;
+
+  // The text part.
+  Count page_number = 1;
+  Count line_number = 1;
+  Count column_number = 1;
+  Count line_length = 0;  // 0: unbounded
+  Count page_length = 0;  // 0: unbounded
+  // A line terminator, and after it possibly a page mark, were consumed by
+  // End_Of_File while the reading position is still in front of them.
+  bool line_mark_pending = false;
+  bool page_mark_pending = false;
+};
+
+// A handle refers to a record owned by this layer; null when no file is open.
+using Text_File = Text_File_Record*;
+
+// --- Opening and closing --------------------------------------------------
+
+// Both need a null handle; form must be empty (every default).
+void Open(Text_File& file, File_Mode mode, const char* name, std::string_view form = "");
+void Create(Text_File& file, File_Mode mode, const char* name, std::string_view form = "");
+bool Is_Open(Text_File file);
+// Completes the file's last line, closes it and sets the handle to null.
+void Close(Text_File& file);
+
+// --- Writing --------------------------------------------------------------
+
+void Put_Line(Text_File file, std::string_view item);
+void Put_Line(std::string_view item);  // on Current_Output
+void New_Line(Text_File file, Count spacing = 1);
+
+// --- Reading --------------------------------------------------------------
+
+// The next whole line, whatever its length.
+Line Get_Line(Text_File file);
+// Fills item from the current line; the number of bytes stored. The line's
+// terminator is consumed only when the line ended within item.
+Count Get_Line(Text_File file, std::span<char> item);
+// True when the input holds no further line.
+bool End_Of_File(Text_File file);
+
+// --- Standard handles and the program-wide list ---------------------------
+
+extern Text_File Standard_Input;
+extern Text_File Standard_Output;
+extern Text_File Standard_Error;
+extern Text_File Current_Input;
+extern Text_File Current_Output;
+extern Text_File Current_Error;
+
+// Every open record, the standard ones included, newest first.
+extern Text_File Open_Files;
+
+// Readies the standard handles and links them into Open_Files.
+void Initialize_Standard_Files();
+// Closes every record still in Open_Files, newest first; a failing close
+// ends the walk and its failure goes to the caller.
+void Close_All_Open_Files();
+
+}  // namespace text_files
