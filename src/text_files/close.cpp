@@ -18,12 +18,11 @@ void Forget_As_Current(Text_File file) {
 // exempt from the second rule: they stay silent when unused.
 void Terminate_Line(Text_File file) {
   if (file->mode == File_Mode::In_File) return;
-  if (file->column_number != 1) {
-    New_Line(file, 1);
-  } else if (file != Standard_Output && file != Standard_Error && file->page_number == 1 &&
-             file->line_number == 1 && file->mode == File_Mode::Out_File) {
-    New_Line(file, 1);
-  }
+  const bool inside_a_line = file->column_number != 1;
+  const bool nothing_written = file != Standard_Output && file != Standard_Error &&
+                               file->page_number == 1 && file->line_number == 1 &&
+                               file->mode == File_Mode::Out_File;
+  if (inside_a_line || nothing_written) New_Line(file, 1);
 }
 
 }  // namespace
