@@ -4,6 +4,8 @@
 
 namespace platform {
 
-void Exit_Process(int status) { std::exit(status); }
+void Exit_Process(int status) {
+  std::exit(status);
+}
 
 }  // namespace platform

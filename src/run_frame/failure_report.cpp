@@ -54,8 +54,12 @@ void To_Stderr(char byte) {
   if (byte != Carriage_Return) Put_Char_Stderr(byte);
 }
 
-void Unhandled_Terminate() { OS_Exit(1); }
+void Unhandled_Terminate() {
+  OS_Exit(1);
+}
 
-void OS_Exit(int status) { platform::Exit_Process(status); }
+void OS_Exit(int status) {
+  platform::Exit_Process(status);
+}
 
 }  // namespace run_frame

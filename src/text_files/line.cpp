@@ -22,7 +22,9 @@ void Raise_Line_Storage_Exhausted() {
   failures::Raise_Exception(failures::Storage_Error, "line storage exhausted");
 }
 
-Line::~Line() { platform::Release(bytes_); }
+Line::~Line() {
+  platform::Release(bytes_);
+}
 
 void Line::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;

@@ -28,7 +28,9 @@ void Put_Line(Text_File file, std::string_view item) {
   file->column_number = 1;
 }
 
-void Put_Line(std::string_view item) { Put_Line(Current_Output, item); }
+void Put_Line(std::string_view item) {
+  Put_Line(Current_Output, item);
+}
 
 void New_Line(Text_File file, Count spacing) {
   Check_Write_Status(file);

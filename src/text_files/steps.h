@@ -15,7 +15,9 @@ inline void Advance(Count& count, Count by) {
   count = by < room ? count + by : std::numeric_limits<Count>::max();
 }
 
-inline void Increment(Count& count) { Advance(count, 1); }
+inline void Increment(Count& count) {
+  Advance(count, 1);
+}
 
 // --- Guards ---------------------------------------------------------------
 

@@ -9,7 +9,9 @@
 namespace platform {
 
 // POSIX streams make no difference between text and binary.
-const char* Text_Mode_Suffix() { return ""; }
+const char* Text_Mode_Suffix() {
+  return "";
+}
 
 Stream* Open_Stream(const char* name, const char* mode) {
   Stream* stream = std::fopen(name, mode);
@@ -25,7 +27,9 @@ Stream* Open_Stream(const char* name, const char* mode) {
   return stream;
 }
 
-int Descriptor(Stream* stream) { return fileno(stream); }
+int Descriptor(Stream* stream) {
+  return fileno(stream);
+}
 
 const char* Error_Text(int error_number) {
   // strerror invents "Unknown error N" for numbers it does not know.
