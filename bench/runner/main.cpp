@@ -1,0 +1,152 @@
+// The benchmark runner: makes each workload's input, copies it with
+// linecopy, the floor program and tee, standard output to /dev/null and to
+// a pipe, alternating the three within each round, checks every copy, and
+// prints the table and the targets.
+//
+//   bench_runner LINECOPY FLOOR WORK_DIRECTORY [--smoke]
+//
+// --smoke runs tiny inputs and judges no target: it shows that the
+// benchmark still works. Exit status 1 when something failed or a target
+// was missed.
+#include <sys/stat.h>
+#include <sys/utsname.h>
+#include <unistd.h>
+
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <stdexcept>
+#include <string>
+
+#include "contender.h"
+#include "report.h"
+#include "workloads.h"
+
+namespace bench {
+
+namespace {
+
+std::uint64_t File_Size(const std::string& path) {
+  struct stat status;
+  if (stat(path.c_str(), &status) != 0) throw std::runtime_error(path + " is missing");
+  return static_cast<std::uint64_t>(status.st_size);
+}
+
+bool Same_Content(const std::string& one, const std::string& other) {
+  std::ifstream first(one, std::ios::binary);
+  std::ifstream second(other, std::ios::binary);
+  static char first_block[1 << 20];
+  static char second_block[1 << 20];
+  while (first && second) {
+    first.read(first_block, sizeof first_block);
+    second.read(second_block, sizeof second_block);
+    if (first.gcount() != second.gcount() ||
+        std::memcmp(first_block, second_block, static_cast<std::size_t>(first.gcount())) != 0) {
+      return false;
+    }
+  }
+  return first.eof() && second.eof();
+}
+
+// Each input ends with a line end and holds no page mark, so every
+// contender must give back exactly the input, in output.txt and on the pipe.
+void Check_Copy(const Contender& contender, const Measured& measured, Sink sink,
+                const std::string& directory, const Made_Input& input, bool compare_bytes) {
+  const std::string output = directory + "/output.txt";
+  const std::string failed = contender.name + " on " + Sink_Name(sink) + ": ";
+  if (File_Size(output) != input.bytes)
+    throw std::runtime_error(failed + "output.txt size differs");
+  if (sink == Sink::Pipe && measured.piped_bytes != input.bytes) {
+    throw std::runtime_error(failed + "standard output size differs");
+  }
+  if (compare_bytes && !Same_Content(output, directory + "/input.txt")) {
+    throw std::runtime_error(failed + "output.txt differs from input.txt");
+  }
+}
+
+Result Measure(const Workload& workload, const Made_Input& input, Sink sink,
+               const std::array<Contender, Contender_Count>& contenders,
+               const std::string& directory) {
+  Result result{workload, input, sink, {}};
+  for (int round = 0; round < workload.repetitions; ++round) {
+    Round measured;
+    // Each round starts with the next contender, so none always goes first.
+    for (int turn = 0; turn < Contender_Count; ++turn) {
+      const int who = (round + turn) % Contender_Count;
+      const std::string output = directory + "/output.txt";
+      unlink(output.c_str());  // emptying a large file is no part of any copy
+      measured[who] = Run(contenders[who], sink, directory);
+      Check_Copy(contenders[who], measured[who], sink, directory, input, round == 0);
+    }
+    result.rounds.push_back(measured);
+  }
+  return result;
+}
+
+void Print_Machine(std::FILE* to) {
+  std::string model = "unknown";
+  std::ifstream cpuinfo("/proc/cpuinfo");
+  for (std::string line; std::getline(cpuinfo, line);) {
+    if (line.rfind("model name", 0) == 0) {
+      model = line.substr(line.find(':') + 2);
+      break;
+    }
+  }
+  struct utsname system;
+  uname(&system);
+  std::fprintf(to, "machine: %ld cores online, %s, %s %s\n", sysconf(_SC_NPROCESSORS_ONLN),
+               model.c_str(), system.sysname, system.release);
+}
+
+int Run_Benchmark(const std::string& linecopy, const std::string& floor,
+                  const std::string& work_directory, bool smoke) {
+  const std::array<Contender, Contender_Count> contenders = {{
+      {"linecopy", {linecopy}, false},
+      {"floor", {floor}, false},
+      {"tee", {"tee", "output.txt"}, true},
+  }};
+  const std::string directory = work_directory + "/run";
+  mkdir(work_directory.c_str(), 0777);
+  mkdir(directory.c_str(), 0777);
+  const std::string input_path = directory + "/input.txt";
+
+  std::vector<Result> results;
+  for (const Workload& workload : Workloads(smoke)) {
+    std::fprintf(stderr, "making %s, %llu bytes\n", workload.name.c_str(),
+                 static_cast<unsigned long long>(workload.size));
+    const Made_Input input = Make_Input(workload, input_path);
+    for (Sink sink : {Sink::Null_Device, Sink::Pipe}) {
+      std::fprintf(stderr, "  %d rounds, standard output to %s\n", workload.repetitions,
+                   Sink_Name(sink));
+      results.push_back(Measure(workload, input, sink, contenders, directory));
+    }
+  }
+  unlink(input_path.c_str());
+  unlink((directory + "/output.txt").c_str());
+
+  Print_Machine(stdout);
+  Print_Table(results, stdout);
+  if (smoke) {
+    std::printf("smoke run: sizes too small to judge the targets\n");
+    return 0;
+  }
+  return Print_Targets(results, stdout) ? 0 : 1;
+}
+
+}  // namespace
+
+}  // namespace bench
+
+int main(int argc, char** argv) {
+  const bool smoke = argc == 5 && std::strcmp(argv[4], "--smoke") == 0;
+  if (argc != 4 && !smoke) {
+    std::fprintf(stderr, "usage: %s LINECOPY FLOOR WORK_DIRECTORY [--smoke]\n", argv[0]);
+    return 2;
+  }
+  try {
+    return bench::Run_Benchmark(argv[1], argv[2], argv[3], smoke);
+  } catch (const std::exception& failure) {
+    std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
+    return 1;
+  }
+}

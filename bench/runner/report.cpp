@@ -1,0 +1,137 @@
+#include "report.h"
+
+#include <algorithm>
+#include <string>
+
+namespace bench {
+
+namespace {
+
+constexpr double MiB = 1024.0 * 1024.0;
+
+double Median(std::vector<double> values) {
+  std::sort(values.begin(), values.end());
+  const std::size_t middle = values.size() / 2;
+  return values.size() % 2 != 0 ? values[middle] : (values[middle - 1] + values[middle]) / 2;
+}
+
+double Median_Seconds(const Result& result, Contender_Index who) {
+  std::vector<double> seconds;
+  for (const Round& round : result.rounds) seconds.push_back(round[who].seconds);
+  return Median(seconds);
+}
+
+// The median of the ratios taken within each round, so that a slow moment of
+// the machine weighs on both sides of a ratio alike.
+double Median_Ratio(const Result& result, Contender_Index over) {
+  std::vector<double> ratios;
+  for (const Round& round : result.rounds) {
+    ratios.push_back(round[Linecopy].seconds / round[over].seconds);
+  }
+  return Median(ratios);
+}
+
+double Peak_MiB(const Result& result, Contender_Index who) {
+  std::uint64_t peak = 0;
+  for (const Round& round : result.rounds) peak = std::max(peak, round[who].peak_resident_kib);
+  return static_cast<double>(peak) / 1024.0;
+}
+
+std::string Size_Text(std::uint64_t bytes) {
+  char text[32];
+  if (bytes >= 1024 * 1024 * 1024 && bytes % (1024 * 1024 * 1024) == 0) {
+    std::snprintf(text, sizeof text, "%llu GiB", static_cast<unsigned long long>(bytes >> 30));
+  } else if (bytes >= 1024 * 1024) {
+    std::snprintf(text, sizeof text, "%.0f MiB", static_cast<double>(bytes) / MiB);
+  } else {
+    std::snprintf(text, sizeof text, "%.0f KiB", static_cast<double>(bytes) / 1024.0);
+  }
+  return text;
+}
+
+// The result of the given shape and sink with the greatest or least size.
+const Result* Extreme(const std::vector<Result>& results, Shape shape, Sink sink, bool greatest) {
+  const Result* found = nullptr;
+  for (const Result& result : results) {
+    if (result.workload.shape != shape || result.sink != sink) continue;
+    if (found == nullptr || (greatest ? result.input.bytes > found->input.bytes
+                                      : result.input.bytes < found->input.bytes)) {
+      found = &result;
+    }
+  }
+  return found;
+}
+
+class Target_Printer {
+ public:
+  explicit Target_Printer(std::FILE* to) : to_(to) {}
+  void Check(const std::string& what, double figure, const char* relation, double limit, bool met) {
+    std::fprintf(to_, "  %-58s %10.3f %2s %-10.3f %s\n", what.c_str(), figure, relation, limit,
+                 met ? "met" : "MISSED");
+    all_met_ = all_met_ && met;
+  }
+  bool All_Met() const { return all_met_; }
+
+ private:
+  std::FILE* to_;
+  bool all_met_ = true;
+};
+
+}  // namespace
+
+void Print_Table(const std::vector<Result>& results, std::FILE* to) {
+  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %9s %9s %9s | %8s %8s | %8s %8s %8s\n", "workload",
+               "size", "lines", "stdout", "rounds", "linecopy", "floor", "tee", "lc/floor",
+               "lc/tee", "lc MiB", "floorMiB", "tee MiB");
+  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %9s %9s %9s | %8s %8s | %8s %8s %8s\n", "", "", "", "",
+               "", "median s", "median s", "median s", "median", "median", "peak", "peak", "peak");
+  for (const Result& result : results) {
+    std::fprintf(
+        to, "%-12s %8s %9llu %-9s %6zu | %9.3f %9.3f %9.3f | %8.3f %8.3f | %8.1f %8.1f %8.1f\n",
+        result.workload.name.c_str(), Size_Text(result.input.bytes).c_str(),
+        static_cast<unsigned long long>(result.input.lines), Sink_Name(result.sink),
+        result.rounds.size(), Median_Seconds(result, Linecopy), Median_Seconds(result, Floor),
+        Median_Seconds(result, Tee), Median_Ratio(result, Floor), Median_Ratio(result, Tee),
+        Peak_MiB(result, Linecopy), Peak_MiB(result, Floor), Peak_MiB(result, Tee));
+  }
+}
+
+bool Print_Targets(const std::vector<Result>& results, std::FILE* to) {
+  Target_Printer targets(to);
+  std::fprintf(to, "targets:\n");
+  for (const Result& result : results) {
+    targets.Check("linecopy/floor, " + result.workload.name + " " + Size_Text(result.input.bytes) +
+                      ", " + Sink_Name(result.sink),
+                  Median_Ratio(result, Floor), "<=", 1.10, Median_Ratio(result, Floor) <= 1.10);
+  }
+  for (Sink sink : {Sink::Null_Device, Sink::Pipe}) {
+    const Result* longest = Extreme(results, Shape::One_Line, sink, true);
+    const Result* shortest = Extreme(results, Shape::One_Line, sink, false);
+    const Result* many = Extreme(results, Shape::Short_Lines, sink, true);
+    if (longest == nullptr || shortest == nullptr || many == nullptr) continue;
+    const std::string where = std::string(", ") + Sink_Name(sink);
+    const std::string line = "one line " + Size_Text(longest->input.bytes);
+
+    const double over_tee = Median_Ratio(*longest, Tee);
+    targets.Check("linecopy/tee, " + line + where, over_tee, "<=", 1.50, over_tee <= 1.50);
+
+    const double memory_limit = 1.25 * static_cast<double>(longest->input.bytes) / MiB + 8;
+    const double line_peak = Peak_MiB(*longest, Linecopy);
+    targets.Check("linecopy peak MiB, " + line + where, line_peak, "<=", memory_limit,
+                  line_peak <= memory_limit);
+
+    const double many_peak = Peak_MiB(*many, Linecopy);
+    targets.Check("linecopy peak MiB, short lines " + Size_Text(many->input.bytes) + where,
+                  many_peak, "<", 8, many_peak < 8);
+
+    auto per_byte = [](const Result& result) {
+      return Median_Seconds(result, Linecopy) / static_cast<double>(result.input.bytes);
+    };
+    const double growth = per_byte(*longest) / per_byte(*shortest);
+    targets.Check("time per byte, " + line + " / " + Size_Text(shortest->input.bytes) + where,
+                  growth, "<=", 1.20, growth <= 1.20);
+  }
+  return targets.All_Met();
+}
+
+}  // namespace bench

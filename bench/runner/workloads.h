@@ -1,0 +1,35 @@
+// The inputs that the benchmark copies: their shapes, sizes and making.
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+namespace bench {
+
+enum class Shape {
+  Short_Lines,  // random lengths from 0 to 120 bytes
+  Page_Lines,   // 4 KiB lines
+  One_Line,     // a single line of the whole size
+};
+
+struct Workload {
+  std::string name;
+  Shape shape;
+  std::uint64_t size;  // bytes of line content and line ends, at least
+  int repetitions;
+};
+
+struct Made_Input {
+  std::uint64_t bytes = 0;
+  std::uint64_t lines = 0;
+};
+
+// Writes the workload's input to path. The same workload always gives the
+// same bytes: printable characters only, every line ended by a line end.
+Made_Input Make_Input(const Workload& workload, const std::string& path);
+
+// The full set, or the same shapes at tiny sizes for a smoke run.
+std::vector<Workload> Workloads(bool smoke);
+
+}  // namespace bench
