@@ -1,0 +1,64 @@
+#include <algorithm>
+#include <cstdio>
+
+#include "harness.h"
+
+namespace e2e {
+
+std::string Escaped(std::string_view bytes, std::size_t limit) {
+  std::string text;
+  for (unsigned char byte : bytes.substr(0, limit)) {
+    switch (byte) {
+      case '\n':
+        text += "\\n";
+        break;
+      case '\r':
+        text += "\\r";
+        break;
+      case '\f':
+        text += "\\f";
+        break;
+      case '\\':
+        text += "\\\\";
+        break;
+      case '"':
+        text += "\\\"";
+        break;
+      default:
+        if (byte >= 32 && byte < 127) {
+          text += static_cast<char>(byte);
+        } else {
+          char code[8];
+          std::snprintf(code, sizeof code, "\\x%02x", byte);
+          text += code;
+        }
+    }
+  }
+  if (bytes.size() > limit) text += "...";
+  return '"' + text + '"';
+}
+
+testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual) {
+  if (expected == actual) return testing::AssertionSuccess();
+  const auto [at, ignored] =
+      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
+  const std::size_t offset = static_cast<std::size_t>(at - expected.begin());
+  const std::size_t from = offset < 16 ? 0 : offset - 16;
+  auto around = [&](std::string_view bytes) {
+    return from < bytes.size() ? Escaped(bytes.substr(from), 48) : std::string("(ended)");
+  };
+  return testing::AssertionFailure()
+         << "expected " << expected.size() << " bytes, got " << actual.size()
+         << "; first difference at byte " << offset << "\n  expected from byte " << from << ": "
+         << around(expected) << "\n  actual from byte   " << from << ": " << around(actual);
+}
+
+void PrintTo(const Run_Result& result, std::ostream* out) {
+  *out << "{exit status " << result.exit_status << ", signal " << result.terminating_signal
+       << (result.timed_out ? ", timed out" : "") << ", peak " << result.peak_resident_kib
+       << " KiB, stdout " << result.standard_output.size() << " bytes "
+       << Escaped(result.standard_output, 80) << ", stderr " << Escaped(result.standard_error)
+       << (result.start_failure.empty() ? "" : ", not started: " + result.start_failure) << "}";
+}
+
+}  // namespace e2e

@@ -1,0 +1,291 @@
+// Starting the program under test and collecting what it leaves.
+#include <fcntl.h>
+#include <grp.h>
+#include <poll.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <atomic>
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <sstream>
+#include <thread>
+
+#include "harness.h"
+
+namespace e2e {
+
+namespace {
+
+using Clock = std::chrono::steady_clock;
+using namespace std::chrono_literals;
+
+std::string Environment(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string() : std::string(value);
+}
+
+std::vector<std::string> Split_At_Blanks(const std::string& text) {
+  std::istringstream words(text);
+  std::vector<std::string> split;
+  for (std::string word; words >> word;) split.push_back(word);
+  return split;
+}
+
+// Both ends close on exec, so the program sees only what is put on 0, 1, 2.
+struct Pipe {
+  int read = -1;
+  int write = -1;
+};
+
+Pipe Make_Pipe() {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) throw std::system_error(errno, std::generic_category(), "pipe");
+  return {ends[0], ends[1]};
+}
+
+void Close(int& descriptor) {
+  if (descriptor >= 0) close(descriptor);
+  descriptor = -1;
+}
+
+// Where the child stopped when it could not start the program.
+struct Start_Error {
+  int step;
+  int error_number;
+};
+
+constexpr const char* Start_Steps[] = {
+    "open /dev/null or /dev/full",
+    "enter the scratch directory",
+    "set up standard streams",
+    "set the address-space limit",
+    "drop privileges",
+    "execute the program",
+};
+
+// Runs in the forked child: only system calls from here to exec.
+[[noreturn]] void Become_Program(const Scratch_Directory& directory, const Run_Options& options,
+                                 const Pipe& input, const Pipe& output, const Pipe& error,
+                                 const Pipe& broken, int report, char* const* argv) {
+  int step = 0;
+  auto fail = [&] {
+    const Start_Error failure{step, errno};
+    (void)!write(report, &failure, sizeof failure);
+    _exit(127);
+  };
+  // The harness ignores SIGPIPE for its own writes; the program must start
+  // with the defaults.
+  signal(SIGPIPE, SIG_DFL);
+  sigset_t none;
+  sigemptyset(&none);
+  sigprocmask(SIG_SETMASK, &none, nullptr);
+
+  const int null_device = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
+  if (null_device < 0 || full_device < 0) fail();
+  ++step;
+  if (chdir(directory.Path().c_str()) != 0) fail();
+  ++step;
+  int new_input = null_device;
+  if (options.standard_input == Standard_Input::Fed) new_input = input.read;
+  int new_output = output.write;
+  if (options.standard_output == Standard_Output::Full_Device) new_output = full_device;
+  if (options.standard_output == Standard_Output::Broken_Pipe) new_output = broken.write;
+  if (dup2(new_input, 0) < 0 || dup2(new_output, 1) < 0 || dup2(error.write, 2) < 0) fail();
+  if (options.standard_input == Standard_Input::Closed) close(0);
+  if (options.standard_output == Standard_Output::Closed) close(1);
+  if (options.standard_error == Standard_Error::Closed) close(2);
+  // Whatever the test process inherited stays out of the program.
+  close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
+  ++step;
+  if (options.address_space_limit) {
+    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    if (setrlimit(RLIMIT_AS, &limit) != 0) fail();
+  }
+  ++step;
+  if (options.unprivileged) {
+    if (setgroups(0, nullptr) != 0 ||
+        setresgid(Unprivileged_Group, Unprivileged_Group, Unprivileged_Group) != 0 ||
+        setresuid(Unprivileged_User, Unprivileged_User, Unprivileged_User) != 0) {
+      fail();
+    }
+  }
+  ++step;
+  execvp(argv[0], argv);
+  fail();
+  _exit(127);  // fail does not return
+}
+
+// Writes all of bytes; stops early when the reader has gone.
+void Write_All(int descriptor, std::string_view bytes) {
+  while (!bytes.empty()) {
+    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
+    if (written < 0 && errno == EINTR) continue;
+    if (written <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(written));
+  }
+}
+
+// A FIFO cannot be opened for writing without a reader, so the writer
+// waits for the program to open it (or to end without doing so).
+void Feed_Fifo(std::filesystem::path fifo, std::string bytes, const std::atomic<bool>& ended) {
+  int descriptor = -1;
+  while (!ended) {
+    descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+    if (descriptor >= 0 || errno != ENXIO) break;
+    std::this_thread::sleep_for(1ms);
+  }
+  if (descriptor < 0) return;
+  fcntl(descriptor, F_SETFL, 0);
+  Write_All(descriptor, bytes);
+  close(descriptor);
+}
+
+// Reads what is there; false at the end of the pipe.
+bool Read_Available(int descriptor, std::string& into) {
+  char block[65536];
+  for (;;) {
+    const ssize_t got = read(descriptor, block, sizeof block);
+    if (got > 0) {
+      into.append(block, static_cast<std::size_t>(got));
+      continue;
+    }
+    if (got < 0 && (errno == EAGAIN || errno == EINTR)) return true;
+    return false;
+  }
+}
+
+void Record_Status(int status, Run_Result& result) {
+  if (WIFEXITED(status)) result.exit_status = WEXITSTATUS(status);
+  if (WIFSIGNALED(status)) result.terminating_signal = WTERMSIG(status);
+}
+
+}  // namespace
+
+Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
+  Run_Result result;
+  const std::string program = Environment("LINECOPY_PROGRAM");
+  if (program.empty()) {
+    result.start_failure = "LINECOPY_PROGRAM is not set";
+    ADD_FAILURE() << result.start_failure;
+    return result;
+  }
+  std::vector<std::string> words = Split_At_Blanks(Environment("LINECOPY_RUNNER"));
+  words.push_back(program);
+  words.insert(words.end(), options.arguments.begin(), options.arguments.end());
+  std::vector<char*> argv;
+  for (std::string& word : words) argv.push_back(word.data());
+  argv.push_back(nullptr);
+
+  // The harness's own writes to a reader that has gone must fail, not kill it.
+  signal(SIGPIPE, SIG_IGN);
+  Pipe input = Make_Pipe();
+  Pipe output = Make_Pipe();
+  Pipe error = Make_Pipe();
+  Pipe broken = Make_Pipe();
+  Close(broken.read);
+  Pipe report = Make_Pipe();
+
+  const pid_t child = fork();
+  if (child == 0) {
+    Become_Program(directory, options, input, output, error, broken, report.write, argv.data());
+  }
+  Close(input.read);
+  Close(output.write);
+  Close(error.write);
+  Close(broken.write);
+  Close(report.write);
+  if (child < 0) {
+    result.start_failure = std::string("fork: ") + std::strerror(errno);
+  } else {
+    Start_Error failure{};
+    if (read(report.read, &failure, sizeof failure) == sizeof failure) {
+      result.start_failure = std::string("cannot ") + Start_Steps[failure.step] + ": " +
+                             std::strerror(failure.error_number);
+    }
+  }
+  Close(report.read);
+  if (!result.start_failure.empty()) {
+    if (child > 0) waitpid(child, nullptr, 0);
+    Close(input.write);
+    Close(output.read);
+    Close(error.read);
+    ADD_FAILURE() << result.start_failure;
+    return result;
+  }
+
+  std::atomic<bool> ended = false;
+  std::thread input_feeder([&] {
+    if (options.standard_input == Standard_Input::Fed) {
+      Write_All(input.write, options.standard_input_bytes);
+    }
+    Close(input.write);
+  });
+  std::thread fifo_feeder;
+  if (options.input_fifo_bytes) {
+    fifo_feeder = std::thread(Feed_Fifo, directory.Path_Of(Input_Name), *options.input_fifo_bytes,
+                              std::cref(ended));
+  }
+
+  fcntl(output.read, F_SETFL, O_NONBLOCK);
+  fcntl(error.read, F_SETFL, O_NONBLOCK);
+  pollfd streams[2] = {{output.read, POLLIN, 0}, {error.read, POLLIN, 0}};
+  std::string* captured[2] = {&result.standard_output, &result.standard_error};
+  const Clock::time_point deadline = Clock::now() + options.time_limit;
+  bool reaped = false;
+  for (;;) {
+    // Once the program has ended, a descendant that kept its streams (an
+    // emulator's server, say) must not hold the run up: what is left is
+    // taken while it keeps coming.
+    const int ready = poll(streams, 2, reaped ? 200 : 20);
+    if (ready == 0 && reaped) break;
+    for (int index = 0; index < 2; ++index) {
+      if (streams[index].revents != 0 && !Read_Available(streams[index].fd, *captured[index])) {
+        streams[index].fd = -1;
+      }
+    }
+    if (streams[0].fd < 0 && streams[1].fd < 0 && reaped) break;
+    if (!reaped) {
+      int status = 0;
+      rusage usage{};
+      if (wait4(child, &status, WNOHANG, &usage) == child) {
+        reaped = true;
+        Record_Status(status, result);
+        result.peak_resident_kib = usage.ru_maxrss;
+      } else if (Clock::now() > deadline) {
+        kill(child, SIGKILL);
+        result.timed_out = true;
+        wait4(child, &status, 0, &usage);
+        reaped = true;
+        Record_Status(status, result);
+        result.peak_resident_kib = usage.ru_maxrss;
+      }
+    }
+  }
+  ended = true;
+  input_feeder.join();
+  if (fifo_feeder.joinable()) fifo_feeder.join();
+  Close(output.read);
+  Close(error.read);
+  return result;
+}
+
+bool Under_Runner() {
+  return !Split_At_Blanks(Environment("LINECOPY_RUNNER")).empty();
+}
+
+std::string With_Line_Ends(std::string_view lf_text) {
+  if (Environment("LINECOPY_LINE_END") != "crlf") return std::string(lf_text);
+  std::string text;
+  for (char byte : lf_text) {
+    if (byte == '\n') text += '\r';
+    text += byte;
+  }
+  return text;
+}
+
+}  // namespace e2e

@@ -1,0 +1,116 @@
+// Runs the program under test the way a user would: in a fresh directory of
+// its own, with its standard streams captured byte for byte.
+//
+// The program comes from the environment, so that the same tables run
+// against every build of it:
+//   LINECOPY_PROGRAM   absolute path of the program (required)
+//   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g. wine)
+//   LINECOPY_LINE_END  "lf" (default) or "crlf": the line end the build writes
+#pragma once
+
+#include <sys/resource.h>
+#include <sys/types.h>
+
+#include <chrono>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+namespace e2e {
+
+// The user that unprivileged runs drop to; also the owner that
+// Scratch_Directory::Give_To_Unprivileged_User gives files to.
+inline constexpr uid_t Unprivileged_User = 65534;
+inline constexpr gid_t Unprivileged_Group = 65534;
+
+inline constexpr std::string_view Input_Name = "input.txt";
+inline constexpr std::string_view Output_Name = "output.txt";
+
+// A fresh temporary directory, removed with everything in it when the object
+// goes (permissions are restored first, so that nothing a test locked stays
+// behind). It can be entered by every user; writing in it is left to its
+// owner unless a test gives it away.
+class Scratch_Directory {
+ public:
+  Scratch_Directory();
+  ~Scratch_Directory();
+  Scratch_Directory(const Scratch_Directory&) = delete;
+  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+  // name is relative to the directory; "." is the directory itself.
+  std::filesystem::path Path_Of(std::string_view name) const { return path_ / name; }
+
+  void Write_File(std::string_view name, std::string_view bytes) const;
+  void Write_Input(std::string_view bytes) const { Write_File(Input_Name, bytes); }
+  void Write_Output(std::string_view bytes) const { Write_File(Output_Name, bytes); }
+  void Make_Symlink(std::string_view name, const std::filesystem::path& target) const;
+  void Make_Directory(std::string_view name) const;
+  // Run_Options::input_fifo_bytes feeds a FIFO named input.txt.
+  void Make_Fifo(std::string_view name) const;
+  void Set_Permissions(std::string_view name, std::filesystem::perms permissions) const;
+  void Give_To_Unprivileged_User(std::string_view name) const;
+
+  // Nothing when the file does not exist.
+  std::optional<std::string> Read_File(std::string_view name) const;
+  std::optional<std::string> Read_Output() const { return Read_File(Output_Name); }
+
+ private:
+  std::filesystem::path path_;
+};
+
+enum class Standard_Input { Null_Device, Closed, Fed };
+enum class Standard_Output { Captured, Full_Device, Closed, Broken_Pipe };
+enum class Standard_Error { Captured, Closed };
+
+struct Run_Options {
+  std::vector<std::string> arguments;
+  Standard_Input standard_input = Standard_Input::Null_Device;
+  std::string standard_input_bytes;  // what a Fed standard input delivers, through a pipe
+  Standard_Output standard_output = Standard_Output::Captured;
+  Standard_Error standard_error = Standard_Error::Captured;
+  // Written to the FIFO input.txt (Scratch_Directory::Make_Fifo) once the
+  // program opens it; the FIFO ends when all of it went through.
+  std::optional<std::string> input_fifo_bytes;
+  bool unprivileged = false;  // run as Unprivileged_User, with no supplementary groups
+  std::optional<rlim_t> address_space_limit;  // bytes, RLIMIT_AS of the program
+  // A program still running then is killed.
+  std::chrono::seconds time_limit{120};
+};
+
+struct Run_Result {
+  std::string standard_output;
+  std::string standard_error;
+  int exit_status = -1;        // -1 when the program did not exit by itself
+  int terminating_signal = 0;  // 0 when it exited
+  long peak_resident_kib = 0;  // of the process that was started
+  bool timed_out = false;
+  std::string start_failure;  // why the program could not be started, if so
+};
+
+// Inside a test body write e2e::Run: testing::Test has a Run of its own.
+Run_Result Run(const Scratch_Directory& directory, const Run_Options& options = {});
+
+// --- Writing expectations -------------------------------------------------
+
+// Expected text is written with LF line ends; this gives the line ends of
+// the build under test.
+std::string With_Line_Ends(std::string_view lf_text);
+// True when the program runs behind LINECOPY_RUNNER (an emulator); cases
+// that cannot exist there skip themselves with a stated reason.
+bool Under_Runner();
+
+// Byte-for-byte comparison that stays readable for long texts: it names the
+// lengths and the first difference instead of printing both whole.
+testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual);
+// Bytes shown with C escapes, cut after limit bytes.
+std::string Escaped(std::string_view bytes, std::size_t limit = 200);
+
+void PrintTo(const Run_Result& result, std::ostream* out);
+
+}  // namespace e2e
