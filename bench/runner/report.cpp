@@ -1,13 +1,17 @@
 #include "report.h"
 
 #include <algorithm>
+#include <initializer_list>
 #include <string>
+#include <string_view>
 
 namespace bench {
 
 namespace {
 
-constexpr double MiB = 1024.0 * 1024.0;
+constexpr std::uint64_t KiB = 1024;
+constexpr std::uint64_t MiB = 1024 * KiB;
+constexpr std::uint64_t GiB = 1024 * MiB;
 
 double Median(std::vector<double> values) {
   std::sort(values.begin(), values.end());
@@ -17,6 +21,7 @@ double Median(std::vector<double> values) {
 
 double Median_Seconds(const Result& result, Contender_Index who) {
   std::vector<double> seconds;
+  seconds.reserve(result.rounds.size());
   for (const Round& round : result.rounds) seconds.push_back(round[who].seconds);
   return Median(seconds);
 }
@@ -25,6 +30,7 @@ double Median_Seconds(const Result& result, Contender_Index who) {
 // the machine weighs on both sides of a ratio alike.
 double Median_Ratio(const Result& result, Contender_Index over) {
   std::vector<double> ratios;
+  ratios.reserve(result.rounds.size());
   for (const Round& round : result.rounds) {
     ratios.push_back(round[Linecopy].seconds / round[over].seconds);
   }
@@ -34,18 +40,28 @@ double Median_Ratio(const Result& result, Contender_Index over) {
 double Peak_MiB(const Result& result, Contender_Index who) {
   std::uint64_t peak = 0;
   for (const Round& round : result.rounds) peak = std::max(peak, round[who].peak_resident_kib);
-  return static_cast<double>(peak) / 1024.0;
+  return static_cast<double>(peak) / KiB;
+}
+
+double In_MiB(std::uint64_t bytes) {
+  return static_cast<double>(bytes) / MiB;
 }
 
 std::string Size_Text(std::uint64_t bytes) {
   char text[32];
-  if (bytes >= 1024 * 1024 * 1024 && bytes % (1024 * 1024 * 1024) == 0) {
-    std::snprintf(text, sizeof text, "%llu GiB", static_cast<unsigned long long>(bytes >> 30));
-  } else if (bytes >= 1024 * 1024) {
-    std::snprintf(text, sizeof text, "%.0f MiB", static_cast<double>(bytes) / MiB);
+  if (bytes >= GiB && bytes % GiB == 0) {
+    std::snprintf(text, sizeof text, "%llu GiB", static_cast<unsigned long long>(bytes / GiB));
+  } else if (bytes >= MiB) {
+    std::snprintf(text, sizeof text, "%.0f MiB", In_MiB(bytes));
   } else {
-    std::snprintf(text, sizeof text, "%.0f KiB", static_cast<double>(bytes) / 1024.0);
+    std::snprintf(text, sizeof text, "%.0f KiB", static_cast<double>(bytes) / KiB);
   }
+  return text;
+}
+
+std::string Joined(std::initializer_list<std::string_view> pieces) {
+  std::string text;
+  for (std::string_view piece : pieces) text += piece;
   return text;
 }
 
@@ -100,35 +116,38 @@ bool Print_Targets(const std::vector<Result>& results, std::FILE* to) {
   Target_Printer targets(to);
   std::fprintf(to, "targets:\n");
   for (const Result& result : results) {
-    targets.Check("linecopy/floor, " + result.workload.name + " " + Size_Text(result.input.bytes) +
-                      ", " + Sink_Name(result.sink),
-                  Median_Ratio(result, Floor), "<=", 1.10, Median_Ratio(result, Floor) <= 1.10);
+    const double over_floor = Median_Ratio(result, Floor);
+    targets.Check(Joined({"linecopy/floor, ", result.workload.name, " ",
+                          Size_Text(result.input.bytes), ", ", Sink_Name(result.sink)}),
+                  over_floor, "<=", 1.10, over_floor <= 1.10);
   }
   for (Sink sink : {Sink::Null_Device, Sink::Pipe}) {
     const Result* longest = Extreme(results, Shape::One_Line, sink, true);
     const Result* shortest = Extreme(results, Shape::One_Line, sink, false);
     const Result* many = Extreme(results, Shape::Short_Lines, sink, true);
     if (longest == nullptr || shortest == nullptr || many == nullptr) continue;
-    const std::string where = std::string(", ") + Sink_Name(sink);
-    const std::string line = "one line " + Size_Text(longest->input.bytes);
+    const std::string line = Size_Text(longest->input.bytes);
 
     const double over_tee = Median_Ratio(*longest, Tee);
-    targets.Check("linecopy/tee, " + line + where, over_tee, "<=", 1.50, over_tee <= 1.50);
+    targets.Check(Joined({"linecopy/tee, one line ", line, ", ", Sink_Name(sink)}), over_tee,
+                  "<=", 1.50, over_tee <= 1.50);
 
-    const double memory_limit = 1.25 * static_cast<double>(longest->input.bytes) / MiB + 8;
+    const double memory_limit = 1.25 * In_MiB(longest->input.bytes) + 8;
     const double line_peak = Peak_MiB(*longest, Linecopy);
-    targets.Check("linecopy peak MiB, " + line + where, line_peak, "<=", memory_limit,
-                  line_peak <= memory_limit);
+    targets.Check(Joined({"linecopy peak MiB, one line ", line, ", ", Sink_Name(sink)}), line_peak,
+                  "<=", memory_limit, line_peak <= memory_limit);
 
     const double many_peak = Peak_MiB(*many, Linecopy);
-    targets.Check("linecopy peak MiB, short lines " + Size_Text(many->input.bytes) + where,
+    targets.Check(Joined({"linecopy peak MiB, short lines ", Size_Text(many->input.bytes), ", ",
+                          Sink_Name(sink)}),
                   many_peak, "<", 8, many_peak < 8);
 
     auto per_byte = [](const Result& result) {
       return Median_Seconds(result, Linecopy) / static_cast<double>(result.input.bytes);
     };
     const double growth = per_byte(*longest) / per_byte(*shortest);
-    targets.Check("time per byte, " + line + " / " + Size_Text(shortest->input.bytes) + where,
+    targets.Check(Joined({"linecopy time per byte, one line ", line, " / ",
+                          Size_Text(shortest->input.bytes), ", ", Sink_Name(sink)}),
                   growth, "<=", 1.20, growth <= 1.20);
   }
   return targets.All_Met();
