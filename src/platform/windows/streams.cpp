@@ -1,0 +1,55 @@
+// Stream calls whose behaviour differs on Windows.
+#include <windows.h>
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+
+#include "platform/platform.h"
+#include "platform/windows/wide_names.h"
+
+namespace platform {
+
+namespace {
+
+constexpr int Wide_Mode_Capacity = 8;
+
+bool Is_Directory(const wchar_t* name) {
+  const DWORD attributes = GetFileAttributesW(name);
+  return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+}
+
+}  // namespace
+
+// The letter that selects the stream library's CR LF and Ctrl-Z translation.
+const char* Text_Mode_Suffix() {
+  return "t";
+}
+
+Stream* Open_Stream(const char* name, const char* mode) {
+  wchar_t wide_name[Wide_Name_Capacity];
+  wchar_t wide_mode[Wide_Mode_Capacity];
+  if (!To_Wide(name, wide_name) || !To_Wide(mode, wide_mode)) return nullptr;
+  Stream* stream = _wfopen(wide_name, wide_mode);
+  // The stream library says "permission denied" or even "no such file" for
+  // a directory; every platform reports it as what it is.
+  if (stream == nullptr && Is_Directory(wide_name)) errno = EISDIR;
+  return stream;
+}
+
+int Descriptor(Stream* stream) {
+  return _fileno(stream);
+}
+
+const char* Error_Text(int error_number) {
+  if (error_number < 0 || error_number >= _sys_nerr) return nullptr;
+  // The numbers that the table leaves unused get the text of those beyond
+  // it. strerror fills one buffer, so that text is copied first.
+  char unknown[80];
+  std::strncpy(unknown, std::strerror(_sys_nerr), sizeof unknown - 1);
+  unknown[sizeof unknown - 1] = '\0';
+  const char* text = std::strerror(error_number);
+  return std::strcmp(text, unknown) == 0 ? nullptr : text;
+}
+
+}  // namespace platform
