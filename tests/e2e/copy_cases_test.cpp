@@ -1,17 +1,160 @@
+// The copy as a user sees it: input.txt goes line by line to output.txt and
+// to standard output, each line ended by the build's line end.
+#include <functional>
+
 #include "harness.h"
 
 namespace e2e {
 namespace {
 
-TEST(Copy_Cases, Smoke) {
-  Scratch_Directory directory;
-  directory.Write_Input("a\nb");
-  const Run_Result result = e2e::Run(directory, {});
-  EXPECT_EQ(result.exit_status, 0) << testing::PrintToString(result);
-  EXPECT_TRUE(Same_Bytes(With_Line_Ends("a\nb\n"), result.standard_output));
-  EXPECT_TRUE(Same_Bytes(With_Line_Ends("a\nb\n"), directory.Read_Output().value_or("(none)")));
-  EXPECT_EQ(result.standard_error, "");
+struct Expected {
+  std::optional<std::string> output_file;  // nothing: output.txt must not exist
+  std::string standard_output;
+  std::string standard_error;
+  int exit_status = 0;
+};
+
+// Both outputs receive the same copy.
+Expected Copied(std::string_view lf_text) {
+  const std::string copy = With_Line_Ends(lf_text);
+  return {copy, copy, "", 0};
 }
+
+enum class Input_Kind { Regular_File, Fifo, Missing };
+
+struct Copy_Case {
+  const char* name;
+  Input_Kind input_kind;
+  std::function<std::string()> input;
+  std::function<Expected()> expected;
+  std::optional<std::string> existing_output = std::nullopt;
+  std::vector<std::string> arguments = {};
+  long peak_resident_limit_kib = 0;  // 0: not checked
+};
+
+// A line's worth of ordinary bytes whose period (37) lines up with none of
+// the reader's chunk or buffer sizes, so that a misplaced piece shows.
+std::string Pattern(std::size_t length) {
+  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
+  std::string bytes(length, ' ');
+  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
+  return bytes;
+}
+
+std::string Lines_Of_Every_Length(std::size_t longest) {
+  std::string text;
+  for (std::size_t length = 0; length <= longest; ++length) text += Pattern(length) + '\n';
+  return text;
+}
+
+std::string Nul_And_High_Bytes() {
+  std::string text("\0x\0y\n", 5);
+  for (int byte = 128; byte <= 255; ++byte) text += static_cast<char>(byte);
+  text += std::string("\0\n\x80\xff\0", 6);  // the last line unterminated, ending in NUL
+  return text;
+}
+
+const std::string Page_Marks = "\fa\n\fb\n\f\fc\nd\f\n\f";
+
+const Copy_Case Copy_Cases[] = {
+    {"Empty_Input_Leaves_One_Line_End_In_The_File", Input_Kind::Regular_File, [] { return ""; },
+     [] {
+       return Expected{With_Line_Ends("\n"), "", "", 0};
+     }},
+    {"One_Line_End", Input_Kind::Regular_File, [] { return "\n"; }, [] { return Copied("\n"); }},
+    {"Unterminated_Last_Line", Input_Kind::Regular_File, [] { return "first\nlast"; },
+     [] { return Copied("first\nlast\n"); }},
+    // Here a CR stays in its line and comes out again before the line end;
+    // where CR LF is the line end, the pair is one. Either way the bytes
+    // come out as they went in.
+    {"Cr_Lf", Input_Kind::Regular_File, [] { return "abc\r\nd\re\r\n"; },
+     [] {
+       return Expected{"abc\r\nd\re\r\n", "abc\r\nd\re\r\n", "", 0};
+     }},
+    {"Page_Marks_After_A_Line_End_Skipped_In_A_Regular_File", Input_Kind::Regular_File,
+     [] { return Page_Marks; }, [] { return Copied("\fa\nb\n\fc\nd\f\n"); }},
+    {"Page_Marks_Kept_Through_A_Fifo", Input_Kind::Fifo, [] { return Page_Marks; },
+     [] { return Copied("\fa\n\fb\n\f\fc\nd\f\n\f\n"); }},
+    {"Nul_And_High_Bytes", Input_Kind::Regular_File, Nul_And_High_Bytes,
+     [] { return Copied(Nul_And_High_Bytes() + '\n'); }},
+    {"Lines_Of_Every_Length_Up_To_1100", Input_Kind::Regular_File,
+     [] { return Lines_Of_Every_Length(1100); },
+     [] { return Copied(Lines_Of_Every_Length(1100)); }},
+    {"Line_Of_A_Million_Bytes", Input_Kind::Regular_File,
+     [] { return "before\n" + Pattern(1'000'000) + "\nafter\n"; },
+     [] { return Copied("before\n" + Pattern(1'000'000) + "\nafter\n"); }},
+    {"Line_Of_Fifty_Million_Bytes_In_Under_70_MB",
+     Input_Kind::Regular_File,
+     [] { return Pattern(50'000'000); },
+     [] { return Copied(Pattern(50'000'000) + '\n'); },
+     std::nullopt,
+     {},
+     70'000'000 / 1024},
+    {"Existing_Output_Is_Emptied", Input_Kind::Regular_File, [] { return "new\n"; },
+     [] { return Copied("new\n"); }, "old text, longer than the new\nsecond old line\n"},
+    {"Arguments_Are_Ignored",
+     Input_Kind::Regular_File,
+     [] { return "a\nb\n"; },
+     [] { return Copied("a\nb\n"); },
+     std::nullopt,
+     {"other.txt", "output.txt", "--help", ""}},
+    {"Missing_Input_Is_Reported_And_Creates_Nothing", Input_Kind::Missing, [] { return ""; },
+     [] {
+       return Expected{std::nullopt, "",
+                       With_Line_Ends("\nraised FAILURES.IO_FAILURES.NAME_ERROR : "
+                                      "input.txt: No such file or directory\n"),
+                       1};
+     }},
+};
+
+void PrintTo(const Copy_Case& copy_case, std::ostream* out) {
+  *out << copy_case.name;
+}
+
+class Copy : public testing::TestWithParam<Copy_Case> {};
+
+TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
+  const Copy_Case& copy_case = GetParam();
+  if (copy_case.input_kind == Input_Kind::Fifo && Under_Runner()) {
+    GTEST_SKIP() << "a FIFO cannot be opened as a file behind the runner";
+  }
+  Scratch_Directory directory;
+  Run_Options options;
+  options.arguments = copy_case.arguments;
+  switch (copy_case.input_kind) {
+    case Input_Kind::Regular_File:
+      directory.Write_Input(copy_case.input());
+      break;
+    case Input_Kind::Fifo:
+      directory.Make_Fifo(Input_Name);
+      options.input_fifo_bytes = copy_case.input();
+      break;
+    case Input_Kind::Missing:
+      break;
+  }
+  if (copy_case.existing_output) directory.Write_Output(*copy_case.existing_output);
+
+  const Run_Result result = e2e::Run(directory, options);
+  const Expected expected = copy_case.expected();
+  EXPECT_EQ(result.exit_status, expected.exit_status) << testing::PrintToString(result);
+  EXPECT_TRUE(Same_Bytes(expected.standard_output, result.standard_output)) << "standard output";
+  EXPECT_TRUE(Same_Bytes(expected.standard_error, result.standard_error)) << "standard error";
+  const std::optional<std::string> output_file = directory.Read_Output();
+  if (expected.output_file) {
+    ASSERT_TRUE(output_file) << "output.txt was not created";
+    EXPECT_TRUE(Same_Bytes(*expected.output_file, *output_file)) << "output.txt";
+  } else {
+    EXPECT_FALSE(output_file) << "output.txt was created";
+  }
+  if (copy_case.peak_resident_limit_kib != 0) {
+    EXPECT_LT(result.peak_resident_kib, copy_case.peak_resident_limit_kib);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Copy, testing::ValuesIn(Copy_Cases),
+                         [](const testing::TestParamInfo<Copy_Case>& info) {
+                           return std::string(info.param.name);
+                         });
 
 }  // namespace
 }  // namespace e2e

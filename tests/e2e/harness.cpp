@@ -248,7 +248,6 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
         streams[index].fd = -1;
       }
     }
-    if (streams[0].fd < 0 && streams[1].fd < 0 && reaped) break;
     if (!reaped) {
       int status = 0;
       rusage usage{};
@@ -265,6 +264,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
         result.peak_resident_kib = usage.ru_maxrss;
       }
     }
+    if (streams[0].fd < 0 && streams[1].fd < 0 && reaped) break;
   }
   ended = true;
   input_feeder.join();
