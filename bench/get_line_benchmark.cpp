@@ -34,7 +34,7 @@ void Get_Line_In_Memory(benchmark::State& state) {
   record.is_regular_file = true;
 
   std::size_t left = lines;
-  for (auto _ : state) {
+  while (state.KeepRunning()) {
     if (left == 0) {
       std::rewind(stream);
       left = lines;

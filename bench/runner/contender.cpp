@@ -29,6 +29,7 @@ namespace {
     _exit(126);
   }
   std::vector<char*> arguments;
+  arguments.reserve(contender.command.size() + 1);
   for (const std::string& argument : contender.command) {
     arguments.push_back(const_cast<char*>(argument.c_str()));
   }

@@ -32,9 +32,9 @@ std::uint64_t File_Size(const std::string& path) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
-bool Same_Content(const std::string& one, const std::string& other) {
-  std::ifstream first(one, std::ios::binary);
-  std::ifstream second(other, std::ios::binary);
+bool Output_Equals_Input(const std::string& directory) {
+  std::ifstream first(directory + "/output.txt", std::ios::binary);
+  std::ifstream second(directory + "/input.txt", std::ios::binary);
   static char first_block[1 << 20];
   static char second_block[1 << 20];
   while (first && second) {
@@ -59,7 +59,7 @@ void Check_Copy(const Contender& contender, const Measured& measured, Sink sink,
   if (sink == Sink::Pipe && measured.piped_bytes != input.bytes) {
     throw std::runtime_error(failed + "standard output size differs");
   }
-  if (compare_bytes && !Same_Content(output, directory + "/input.txt")) {
+  if (compare_bytes && !Output_Equals_Input(directory)) {
     throw std::runtime_error(failed + "output.txt differs from input.txt");
   }
 }
@@ -98,13 +98,8 @@ void Print_Machine(std::FILE* to) {
                model.c_str(), system.sysname, system.release);
 }
 
-int Run_Benchmark(const std::string& linecopy, const std::string& floor,
+int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
                   const std::string& work_directory, bool smoke) {
-  const std::array<Contender, Contender_Count> contenders = {{
-      {"linecopy", {linecopy}, false},
-      {"floor", {floor}, false},
-      {"tee", {"tee", "output.txt"}, true},
-  }};
   const std::string directory = work_directory + "/run";
   mkdir(work_directory.c_str(), 0777);
   mkdir(directory.c_str(), 0777);
@@ -144,7 +139,12 @@ int main(int argc, char** argv) {
     return 2;
   }
   try {
-    return bench::Run_Benchmark(argv[1], argv[2], argv[3], smoke);
+    const std::array<bench::Contender, bench::Contender_Count> contenders = {{
+        {"linecopy", {argv[1]}, false},
+        {"floor", {argv[2]}, false},
+        {"tee", {"tee", "output.txt"}, true},
+    }};
+    return bench::Run_Benchmark(contenders, argv[3], smoke);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
     return 1;
