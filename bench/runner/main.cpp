@@ -13,6 +13,7 @@
 #include <unistd.h>
 
 #include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <stdexcept>
@@ -98,6 +99,16 @@ void Print_Machine(std::FILE* to) {
                model.c_str(), system.sysname, system.release);
 }
 
+// The contenders run in the work directory, so their paths must not be
+// relative to this one.
+std::string Absolute(const char* path) {
+  char* resolved = realpath(path, nullptr);
+  if (resolved == nullptr) throw std::runtime_error(std::string(path) + " is missing");
+  std::string absolute(resolved);
+  std::free(resolved);
+  return absolute;
+}
+
 int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
                   const std::string& work_directory, bool smoke) {
   const std::string directory = work_directory + "/run";
@@ -140,8 +151,8 @@ int main(int argc, char** argv) {
   }
   try {
     const std::array<bench::Contender, bench::Contender_Count> contenders = {{
-        {"linecopy", {argv[1]}, false},
-        {"floor", {argv[2]}, false},
+        {"linecopy", {bench::Absolute(argv[1])}, false},
+        {"floor", {bench::Absolute(argv[2])}, false},
         {"tee", {"tee", "output.txt"}, true},
     }};
     return bench::Run_Benchmark(contenders, argv[3], smoke);
