@@ -1,0 +1,21 @@
+# The Windows build: cross-built with MinGW-w64, its tests run under wine.
+ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix \
+  wine wine64
+windows_dir="$root/build-windows"
+cmake -S "$root" -B "$windows_dir" --toolchain "$root/cmake/mingw-w64.cmake" \
+  -DCMAKE_BUILD_TYPE=Release
+cmake --build "$windows_dir" -j "$(nproc)"
+
+# wine keeps its state in a prefix inside the build tree, made before the
+# tests start wine side by side.
+wine_environment=(WINEDEBUG=-all "WINEPREFIX=$windows_dir/wineprefix")
+[ -d "$windows_dir/wineprefix" ] || env "${wine_environment[@]}" wineboot --init
+
+# The suites are native programs: a host build of them runs each case
+# against linecopy.exe under wine.
+host_dir="$windows_dir/host"
+cmake -S "$root" -B "$host_dir" -DCMAKE_BUILD_TYPE=Release -DLINECOPY_WINDOWS_BUILD="$windows_dir"
+cmake --build "$host_dir" --target windows_tests -j "$(nproc)"
+ctest --test-dir "$host_dir" -R '^windows\.' --output-on-failure -j "$(nproc)"
+# Nothing of wine outlives the stage.
+env "${wine_environment[@]}" wineserver --wait
