@@ -1,0 +1,190 @@
+#include "support.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <iterator>
+#include <new>
+#include <system_error>
+
+#include "platform/platform.h"
+#include "text_files/steps.h"
+
+namespace text_files_test {
+
+namespace fs = std::filesystem;
+
+namespace {
+
+[[noreturn]] void Fail(const std::string& what) {
+  throw std::system_error(errno, std::generic_category(), what);
+}
+
+ssize_t Read_From_Log(void* cookie, char* buffer, std::size_t size) {
+  auto& log = *static_cast<Stream_Log*>(cookie);
+  if (log.read_failure_after == 0) {
+    errno = EIO;
+    return -1;
+  }
+  const std::size_t taken = std::min({size, log.readable.size(), log.read_failure_after});
+  std::memcpy(buffer, log.readable.data(), taken);
+  log.readable.erase(0, taken);
+  if (log.read_failure_after != std::string::npos) log.read_failure_after -= taken;
+  return static_cast<ssize_t>(taken);
+}
+
+// A request that fails delivers nothing: glibc mishandles a negative
+// answer from a write callback.
+ssize_t Write_To_Log(void* cookie, const char* bytes, std::size_t size) {
+  auto& log = *static_cast<Stream_Log*>(cookie);
+  const bool fails = log.writes.size() == log.failing_write;
+  log.writes.emplace_back(bytes, size);
+  if (fails) {
+    errno = log.write_error;
+    return 0;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+int Close_Log(void* cookie) {
+  auto& log = *static_cast<Stream_Log*>(cookie);
+  ++log.closes;
+  if (log.close_order != nullptr) log.close_order->push_back(log.name);
+  if (log.close_fails) {
+    errno = EIO;
+    return -1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << (failure.kind == nullptr ? "(no kind)" : failure.kind->Full_Name) << " : \""
+       << failure.message << '"';
+}
+
+Current_Scratch_Directory::Current_Scratch_Directory() : previous_(fs::current_path()) {
+  std::string pattern = (fs::temp_directory_path() / "text-files-XXXXXX").string();
+  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
+  path_ = pattern;
+  if (chmod(path_.c_str(), 0755) != 0) Fail("chmod " + pattern);
+  fs::current_path(path_);
+}
+
+Current_Scratch_Directory::~Current_Scratch_Directory() {
+  std::error_code ignored;
+  fs::current_path(previous_, ignored);
+  fs::remove_all(path_, ignored);
+}
+
+void Write_File(const fs::path& path, std::string_view bytes) {
+  std::ofstream file(path, std::ios::binary | std::ios::trunc);
+  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  file.close();
+  if (!file) Fail("cannot write " + path.string());
+}
+
+std::string Read_File(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) Fail("cannot read " + path.string());
+  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+}
+
+Fed_Fifo::Fed_Fifo(fs::path path, std::string bytes) {
+  // A reader that stops early must end the writer, not the tests.
+  signal(SIGPIPE, SIG_IGN);
+  if (mkfifo(path.c_str(), 0600) != 0) Fail("mkfifo " + path.string());
+  writer_ = std::thread([path = std::move(path), bytes = std::move(bytes)] {
+    // Blocks until the test opens the FIFO for reading.
+    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
+    if (descriptor < 0) return;
+    std::string_view rest = bytes;
+    while (!rest.empty()) {
+      const ssize_t written = write(descriptor, rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(descriptor);
+  });
+}
+
+Fed_Fifo::~Fed_Fifo() {
+  writer_.join();
+}
+
+Opened_Input::Opened_Input(Input_Kind kind, std::string bytes) {
+  if (kind == Input_Kind::Regular_File) {
+    Write_File("input.txt", bytes);
+  } else {
+    fifo_.emplace("input.txt", std::move(bytes));
+  }
+  text_files::Open(file_, text_files::File_Mode::In_File, "input.txt");
+}
+
+Opened_Input::~Opened_Input() {
+  // Closing the reading end first lets a writer still blocked on a full
+  // FIFO end.
+  if (file_ != nullptr) text_files::Close(file_);
+}
+
+long Opened_Input::Position() const {
+  return std::ftell(file_->stream);
+}
+
+Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most) {
+  Lines_Read read;
+  while (read.lines.size() < at_most) {
+    read.end = Failure_Of([&] { read.lines.emplace_back(text_files::Get_Line(file).View()); });
+    if (read.end) break;
+  }
+  return read;
+}
+
+std::FILE* Recording_Stream(Stream_Log& log, const char* mode) {
+  cookie_io_functions_t functions{};
+  functions.read = Read_From_Log;
+  functions.write = Write_To_Log;
+  functions.close = Close_Log;
+  std::FILE* stream = fopencookie(&log, mode, functions);
+  if (stream == nullptr) Fail("fopencookie");
+  std::setvbuf(stream, nullptr, _IONBF, 0);
+  return stream;
+}
+
+text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode) {
+  static constexpr std::string_view Name = "recording stream";
+  // Close releases the record and its name as one block, as Open makes them.
+  void* storage = platform::Allocate(sizeof(text_files::Text_File_Record) + Name.size() + 1);
+  if (storage == nullptr) throw std::bad_alloc();
+  auto* file = new (storage) text_files::Text_File_Record{};
+  file->name = reinterpret_cast<char*>(file + 1);
+  std::memcpy(file->name, Name.data(), Name.size() + 1);
+  file->stream = stream;
+  file->mode = mode;
+  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  text_files::Chain_File(file);
+  return file;
+}
+
+void Close_Leftovers() {
+  for (text_files::Text_File file = text_files::Open_Files; file != nullptr;) {
+    text_files::Text_File next = file->next;
+    try {
+      text_files::Close(file);
+    } catch (const failures::Exception_Occurrence&) {
+      // What is being cleared away may fail to close; it is out of the list
+      // or stays there, and either way the next test starts afresh below.
+    }
+    file = next;
+  }
+  text_files::Open_Files = nullptr;
+}
+
+}  // namespace text_files_test

@@ -1,0 +1,129 @@
+// What the text-file tests share: catching failures, scratch files, FIFOs
+// with a writer, and streams that record every request made of them.
+#pragma once
+
+#include <cstdio>
+#include <filesystem>
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <thread>
+#include <vector>
+
+#include <gtest/gtest.h>
+
+#include "failures/failure.h"
+#include "text_files/text_file.h"
+
+namespace text_files_test {
+
+// A failure as the tests compare it: its kind and its message.
+struct Failure {
+  const failures::Exception_Data* kind;
+  std::string message;
+
+  bool operator==(const Failure&) const = default;
+};
+
+void PrintTo(const Failure& failure, std::ostream* out);
+
+// The failure that action raised, or nothing when it returned.
+template <class Action>
+std::optional<Failure> Failure_Of(Action&& action) {
+  try {
+    action();
+  } catch (const failures::Exception_Occurrence& occurrence) {
+    return Failure{occurrence.Id, std::string(occurrence.Msg.View())};
+  }
+  return std::nullopt;
+}
+
+// A fresh directory that is the current directory for the object's life,
+// so that the layer's relative names land in it. It can be entered by every
+// user.
+class Current_Scratch_Directory {
+ public:
+  Current_Scratch_Directory();
+  ~Current_Scratch_Directory();
+  Current_Scratch_Directory(const Current_Scratch_Directory&) = delete;
+  Current_Scratch_Directory& operator=(const Current_Scratch_Directory&) = delete;
+
+  const std::filesystem::path& Path() const { return path_; }
+
+ private:
+  std::filesystem::path path_;
+  std::filesystem::path previous_;
+};
+
+void Write_File(const std::filesystem::path& path, std::string_view bytes);
+std::string Read_File(const std::filesystem::path& path);
+
+// A FIFO whose writer thread delivers bytes once a reader opens it, then
+// ends the input.
+class Fed_Fifo {
+ public:
+  Fed_Fifo(std::filesystem::path path, std::string bytes);
+  ~Fed_Fifo();
+  Fed_Fifo(const Fed_Fifo&) = delete;
+  Fed_Fifo& operator=(const Fed_Fifo&) = delete;
+
+ private:
+  std::thread writer_;
+};
+
+enum class Input_Kind { Regular_File, Pipe };
+
+// input.txt, holding bytes, opened with Open in a fresh current directory:
+// a regular file, or a FIFO that a writer feeds. Closed at the end.
+class Opened_Input {
+ public:
+  Opened_Input(Input_Kind kind, std::string bytes);
+  ~Opened_Input();
+  Opened_Input(const Opened_Input&) = delete;
+  Opened_Input& operator=(const Opened_Input&) = delete;
+
+  text_files::Text_File File() const { return file_; }
+  // Where the stream stands, pushed-back bytes counted; regular files only.
+  long Position() const;
+
+ private:
+  Current_Scratch_Directory directory_;
+  std::optional<Fed_Fifo> fifo_;
+  text_files::Text_File file_ = nullptr;
+};
+
+// Every line the whole-line read gives, and the failure that ended them.
+struct Lines_Read {
+  std::vector<std::string> lines;
+  std::optional<Failure> end;
+};
+
+Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most = 100);
+
+// What a recording stream saw, and how it is told to fail.
+struct Stream_Log {
+  std::string readable;                                // what reads deliver
+  std::size_t read_failure_after = std::string::npos;  // reads fail once this much was read
+  std::vector<std::string> writes;                     // one entry per write request
+  std::size_t failing_write = std::string::npos;       // the index of the request that fails
+  int write_error = 28;                                // ENOSPC
+  bool close_fails = false;
+  std::vector<std::string>* close_order = nullptr;  // gets name on close
+  std::string name;
+  int closes = 0;
+};
+
+// An unbuffered stream on log, so that each write request of the layer
+// reaches log as one entry.
+std::FILE* Recording_Stream(Stream_Log& log, const char* mode);
+
+// A record of the layer's own kind around stream, linked into Open_Files as
+// Open would link it, so that Close can take it apart.
+text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode);
+
+// Closes every record left in Open_Files, so that one test's leftovers do
+// not reach the next.
+void Close_Leftovers();
+
+}  // namespace text_files_test
