@@ -26,15 +26,6 @@ void PrintTo(const Read_Case& read_case, std::ostream* out) {
   *out << read_case.name;
 }
 
-// Ordinary bytes whose period (37) lines up with no chunk or buffer size,
-// so that a piece delivered twice, lost or out of place shows.
-std::string Pattern(std::size_t length) {
-  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
-  std::string bytes(length, ' ');
-  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
-  return bytes;
-}
-
 std::string High_Bytes() {
   std::string bytes;
   for (int byte = 128; byte <= 255; ++byte) bytes += static_cast<char>(byte);

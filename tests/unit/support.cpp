@@ -84,6 +84,13 @@ Current_Scratch_Directory::~Current_Scratch_Directory() {
   fs::remove_all(path_, ignored);
 }
 
+std::string Pattern(std::size_t length) {
+  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
+  std::string bytes(length, ' ');
+  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
+  return bytes;
+}
+
 void Write_File(const fs::path& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -117,6 +124,10 @@ Fed_Fifo::Fed_Fifo(fs::path path, std::string bytes) {
 
 Fed_Fifo::~Fed_Fifo() {
   writer_.join();
+}
+
+void PrintTo(Input_Kind kind, std::ostream* out) {
+  *out << (kind == Input_Kind::Pipe ? "pipe" : "regular file");
 }
 
 Opened_Input::Opened_Input(Input_Kind kind, std::string bytes) {

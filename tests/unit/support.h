@@ -56,6 +56,10 @@ class Current_Scratch_Directory {
   std::filesystem::path previous_;
 };
 
+// Ordinary bytes whose period (37) lines up with no chunk or buffer size
+// of the reader, so that a piece delivered twice, lost or out of place shows.
+std::string Pattern(std::size_t length);
+
 void Write_File(const std::filesystem::path& path, std::string_view bytes);
 std::string Read_File(const std::filesystem::path& path);
 
@@ -73,6 +77,8 @@ class Fed_Fifo {
 };
 
 enum class Input_Kind { Regular_File, Pipe };
+
+void PrintTo(Input_Kind kind, std::ostream* out);
 
 // input.txt, holding bytes, opened with Open in a fresh current directory:
 // a regular file, or a FIFO that a writer feeds. Closed at the end.
