@@ -1,7 +1,9 @@
 #include "support.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +15,7 @@
 #include <new>
 #include <system_error>
 
+#include "failures/kinds.h"
 #include "platform/platform.h"
 #include "text_files/steps.h"
 
@@ -68,6 +71,47 @@ int Close_Log(void* cookie) {
 void PrintTo(const Failure& failure, std::ostream* out) {
   *out << (failure.kind == nullptr ? "(no kind)" : failure.kind->Full_Name) << " : \""
        << failure.message << '"';
+}
+
+std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action) {
+  constexpr uid_t Unprivileged = 65534;
+  int channel[2];
+  if (pipe(channel) != 0) Fail("pipe");
+  const pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) {
+    close(channel[0]);
+    std::string answer;
+    if (geteuid() == 0 &&
+        (setgroups(0, nullptr) != 0 || setresgid(Unprivileged, Unprivileged, Unprivileged) != 0 ||
+         setresuid(Unprivileged, Unprivileged, Unprivileged) != 0)) {
+      answer = "!cannot drop privileges: " + std::string(std::strerror(errno));
+    } else if (const std::optional<Failure> failure = Failure_Of(action)) {
+      answer = std::string(failure->kind->Full_Name) + '\n' + failure->message;
+    }
+    (void)!write(channel[1], answer.data(), answer.size());
+    _exit(0);
+  }
+  close(channel[1]);
+  std::string answer;
+  char block[512];
+  for (ssize_t got; (got = read(channel[0], block, sizeof block)) > 0;) answer.append(block, got);
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  if (answer.starts_with('!')) {
+    ADD_FAILURE() << answer.substr(1);
+    return std::nullopt;
+  }
+  if (answer.empty()) return std::nullopt;
+  using namespace failures;
+  using namespace failures::io_failures;
+  const std::string kind = answer.substr(0, answer.find('\n'));
+  for (const Exception_Data* known :
+       {&Status_Error, &Mode_Error, &Name_Error, &Use_Error, &Device_Error, &End_Error,
+        &Storage_Error, &Constraint_Error, &Program_Error}) {
+    if (kind == known->Full_Name) return Failure{known, answer.substr(kind.size() + 1)};
+  }
+  return Failure{nullptr, answer};
 }
 
 Current_Scratch_Directory::Current_Scratch_Directory() : previous_(fs::current_path()) {

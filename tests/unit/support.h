@@ -4,6 +4,7 @@
 
 #include <cstdio>
 #include <filesystem>
+#include <functional>
 #include <optional>
 #include <ostream>
 #include <string>
@@ -11,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "failures/failure.h"
@@ -38,6 +40,12 @@ std::optional<Failure> Failure_Of(Action&& action) {
   }
   return std::nullopt;
 }
+
+// Runs action in a child process that has dropped to an unprivileged user
+// (when it runs as root; otherwise as it is), and brings back the failure
+// that action raised there. A child that cannot drop its privileges fails
+// the test: permission cases must never pass by running as root.
+std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action);
 
 // A fresh directory that is the current directory for the object's life,
 // so that the layer's relative names land in it. It can be entered by every
