@@ -1,0 +1,92 @@
+#include "expected_outcome.h"
+
+#include <cerrno>
+#include <cstring>
+#include <set>
+#include <utility>
+
+namespace fault_injection {
+
+namespace {
+
+const std::string Io_Prefix = "FAILURES\\.IO_FAILURES\\.";
+// The message of a failure found by a single-byte or chunk check.
+const std::string Source_Position = "[A-Za-z0-9_]+\\.cpp:[0-9]+";
+
+std::string Escaped_For_Pattern(std::string_view text) {
+  static const std::set<char> special = {'.', '^', '$', '|', '(', ')', '[',
+                                         ']', '{', '}', '*', '+', '?', '\\'};
+  std::string escaped;
+  for (char byte : text) {
+    if (special.contains(byte)) escaped += '\\';
+    escaped += byte;
+  }
+  return escaped;
+}
+
+std::string System_Text(int error_number) {
+  return Escaped_For_Pattern(std::strerror(error_number));
+}
+
+Expected_Outcome Report(const std::string& kind, const std::string& message) {
+  const std::string pattern = "\nraised " + kind + " : " + message + "\n";
+  return {true, std::regex(pattern), pattern};
+}
+
+bool Is_Standard(const std::string& target) {
+  return target == "stdin" || target == "stdout" || target == "stderr";
+}
+
+Expected_Outcome Expect_From(const Traced_Call& failure) {
+  const std::string& call = failure.call;
+  const std::string& target = failure.target;
+  if (call == "fopen" || call == "fstat") {
+    const int error_number = call == "fopen" ? EACCES : EIO;
+    return Report(Io_Prefix + "USE_ERROR",
+                  Escaped_For_Pattern(target) + ": " + System_Text(error_number));
+  }
+  if (call == "fgets" || call == "fgetc" || call == "ungetc" || call == "fputc") {
+    return Report(Io_Prefix + "DEVICE_ERROR", Source_Position);
+  }
+  if (call == "fwrite") {
+    return Report(Io_Prefix + "DEVICE_ERROR", System_Text(Is_Standard(target) ? EPIPE : ENOSPC));
+  }
+  if (call == "fclose") {
+    return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
+  }
+  if (call == "malloc") return Report("STORAGE_ERROR", "heap exhausted");
+  if (call == "realloc") return Report("STORAGE_ERROR", "line storage exhausted");
+  return Report("(no expectation for a failing " + call + ")", "");
+}
+
+}  // namespace
+
+std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
+  if (call.call == "getcwd") {
+    return "without the current directory the full name is the name as given";
+  }
+  if (call.call == "setvbuf") return "a standard stream left buffered is flushed at exit";
+  if (call.call == "fstat" && Is_Standard(call.target)) {
+    return "nothing depends on the kind of a standard stream";
+  }
+  if (call.call == "fstat" && call.target == "output.txt") {
+    return "a file that is only written needs no kind";
+  }
+  return std::nullopt;
+}
+
+Expected_Outcome Expect(const Trace& trace) {
+  const Traced_Call* deciding = nullptr;
+  for (const Traced_Call& call : trace.calls) {
+    if (!call.failed) continue;
+    if (deciding == nullptr) {
+      if (!Cannot_Fail_Because(call)) deciding = &call;
+    } else if (call.call == "fclose" || call.call == "fputc") {
+      return Report("PROGRAM_ERROR", "finalize/adjust raised exception");
+    }
+  }
+  if (deciding == nullptr) return {false, std::regex(""), ""};
+  return Expect_From(*deciding);
+}
+
+}  // namespace fault_injection

@@ -1,0 +1,30 @@
+// What a run of the copy must show when one platform call fails: whether the
+// copy fails at all, and the report it must end with.
+#pragma once
+
+#include <optional>
+#include <regex>
+#include <string>
+
+#include "trace.h"
+
+namespace fault_injection {
+
+struct Expected_Outcome {
+  // False when none of the calls that failed can fail the copy; then the run
+  // must look exactly like the clean one.
+  bool copy_fails = true;
+  // The whole of standard error.
+  std::regex report;
+  std::string report_text;  // the same, readable, for messages
+};
+
+// Why a failure of this call cannot fail the copy; nothing when it can.
+std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call);
+
+// The first failed call that can fail the copy decides the report; calls
+// that fail after it (a fault that stays) can only turn it into the report
+// of a failed program-end closing.
+Expected_Outcome Expect(const Trace& trace);
+
+}  // namespace fault_injection

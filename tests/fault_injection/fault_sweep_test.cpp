@@ -1,0 +1,284 @@
+// Makes every platform call of a copy fail in turn, and checks after each
+// run what a failure must leave behind: one report and exit status 1 (or a
+// run like the clean one where the call cannot fail the copy), standard
+// output and output.txt no more than a prefix of the clean run's, every line
+// that reached standard output also in output.txt, no crash, no hang, no
+// stream left open and no heap block left held.
+#include <cstdlib>
+#include <map>
+#include <set>
+#include <sstream>
+
+#include "expected_outcome.h"
+#include "harness.h"
+#include "trace.h"
+
+namespace fault_injection {
+namespace {
+
+using e2e::Escaped;
+using e2e::Run_Result;
+using e2e::Scratch_Directory;
+
+struct Sweep_Input {
+  const char* name;
+  std::string bytes;
+  // An output.txt that is there before the run: a failed open or create
+  // must leave it as it was.
+  std::optional<std::string> earlier_output;
+};
+
+std::ostream& operator<<(std::ostream& out, const Sweep_Input& input) {
+  return out << input.name;
+}
+
+// A line of the given length whose bytes tell where in the input they are.
+std::string Line(std::size_t length, char first) {
+  std::string line;
+  for (std::size_t index = 0; index < length; ++index) {
+    line += static_cast<char>(first + static_cast<char>(index % 23));
+  }
+  return line;
+}
+
+std::string Lines(std::initializer_list<std::size_t> lengths) {
+  std::string text;
+  char first = 'A';
+  for (std::size_t length : lengths) {
+    text += Line(length, first) + '\n';
+    first = first == 'Z' ? 'A' : static_cast<char>(first + 1);
+  }
+  return text;
+}
+
+const std::string Earlier_Output = "output of an earlier run\n";
+
+const Sweep_Input Inputs[] = {
+    {"empty", "", std::nullopt},
+    {"one_line", "one line\n", Earlier_Output},
+    {"unterminated_last_line", "first\nlast, with no terminator", std::nullopt},
+    // Skipped after a terminator: the first FF, and the FF at the very end.
+    {"page_marks", "a\n\fb\n\f\fc\n\f", Earlier_Output},
+    // Around the chunk, the first capacity, the joined write and the doubled
+    // capacities.
+    {"lines_across_edges",
+     Lines({0, 1, 79, 80, 499, 500, 501, 511, 512, 513, 999, 1000, 1001, 2000, 4000}),
+     std::nullopt},
+    // The look-ahead after an exactly full buffer meets the page mark and
+    // then the end.
+    {"full_buffer_then_page_mark", Line(1000, 'a') + "\n\f", Earlier_Output},
+    {"full_buffer_unterminated", Line(500, 'k'), std::nullopt},
+};
+
+struct Sweep_Figures {
+  long runs = 0;
+  std::set<std::string> sites;                     // call and place: where a failure was injected
+  std::map<std::string, std::string> cannot_fail;  // call and target: why
+};
+
+Sweep_Figures& Figures() {
+  static Sweep_Figures figures;
+  return figures;
+}
+
+struct Observed {
+  Run_Result result;
+  std::optional<std::string> output;
+  std::optional<Trace> trace;
+};
+
+// What the run without a failure left: what every other run is held to.
+struct Clean_Run {
+  Trace trace;
+  std::string standard_output;
+  std::string output;
+};
+
+class Fault_Sweep : public testing::TestWithParam<Sweep_Input> {
+ protected:
+  static void TearDownTestSuite() {
+    const Sweep_Figures& figures = Figures();
+    std::cout << "fault sweep: " << figures.runs << " injected failures over "
+              << figures.sites.size() << " call sites\n";
+    for (const auto& [call, reason] : figures.cannot_fail) {
+      std::cout << "  cannot fail the copy: " << call << ": " << reason << '\n';
+    }
+  }
+
+  Observed Run_With(std::size_t fail_at, const char* mode) const {
+    const Sweep_Input& input = GetParam();
+    Scratch_Directory directory;
+    directory.Write_Input(input.bytes);
+    if (input.earlier_output) directory.Write_Output(*input.earlier_output);
+    Scratch_Directory traces;
+    const std::filesystem::path trace_path = traces.Path_Of("trace");
+    setenv("LINECOPY_FAULT_AT", std::to_string(fail_at).c_str(), 1);
+    setenv("LINECOPY_FAULT_MODE", mode, 1);
+    setenv("LINECOPY_FAULT_TRACE", trace_path.c_str(), 1);
+    e2e::Run_Options options;
+    options.time_limit = std::chrono::seconds(20);
+    Observed observed{e2e::Run(directory, options), directory.Read_Output(),
+                      Read_Trace(trace_path)};
+    return observed;
+  }
+};
+
+bool Is_Prefix(std::string_view prefix, std::string_view of) {
+  return of.starts_with(prefix);
+}
+
+std::string_view Up_To_Last_Line_End(std::string_view text) {
+  const std::size_t end = text.rfind('\n');
+  return end == std::string_view::npos ? std::string_view() : text.substr(0, end + 1);
+}
+
+bool Any_Failed(const Trace& trace, std::initializer_list<std::string_view> calls,
+                std::string_view target) {
+  for (const Traced_Call& call : trace.calls) {
+    if (!call.failed || call.target != target) continue;
+    for (std::string_view name : calls) {
+      if (call.call == name) return true;
+    }
+  }
+  return false;
+}
+
+bool Created_Output(const Trace& trace) {
+  for (const Traced_Call& call : trace.calls) {
+    if (call.call == "fopen" && call.target == "output.txt" && !call.failed) return true;
+  }
+  return false;
+}
+
+// Every way in which a run after an injected failure falls short.
+std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& clean,
+                                    std::size_t fail_at, const Observed& run) {
+  std::vector<std::string> found;
+  const Run_Result& result = run.result;
+  if (result.timed_out) found.emplace_back("did not end (killed)");
+  if (result.terminating_signal != 0) {
+    found.push_back("ended by signal " + std::to_string(result.terminating_signal));
+  }
+  if (!run.trace) {
+    found.emplace_back("left no record of its calls");
+    return found;
+  }
+  const Trace& trace = *run.trace;
+  const Traced_Call& planned = clean.trace.calls[fail_at - 1];
+  if (trace.calls.size() < fail_at || !trace.calls[fail_at - 1].failed ||
+      trace.calls[fail_at - 1].call != planned.call ||
+      trace.calls[fail_at - 1].target != planned.target) {
+    found.push_back("call " + std::to_string(fail_at) + " was not the failing " + planned.call +
+                    " of the clean run");
+    return found;
+  }
+
+  const Expected_Outcome expected = Expect(trace);
+  if (!expected.copy_fails) {
+    if (result.exit_status != 0) found.emplace_back("exit status is not 0");
+    if (!result.standard_error.empty()) {
+      found.push_back("standard error is not empty: " + Escaped(result.standard_error));
+    }
+    if (result.standard_output != clean.standard_output) {
+      found.emplace_back("standard output differs from the clean run's");
+    }
+    if (run.output != clean.output) found.emplace_back("output.txt differs from the clean run's");
+    return found;
+  }
+
+  if (result.exit_status != 1) {
+    found.push_back("exit status " + std::to_string(result.exit_status) + ", not 1");
+  }
+  if (!std::regex_match(result.standard_error, expected.report)) {
+    found.push_back("standard error " + Escaped(result.standard_error) + " is not the report " +
+                    Escaped(expected.report_text));
+  }
+
+  const std::string& clean_stdout = clean.standard_output;
+  const std::string& stdout_text = result.standard_output;
+  if (!Is_Prefix(stdout_text, clean_stdout)) {
+    found.emplace_back("standard output is not a prefix of the clean run's");
+  } else if (Up_To_Last_Line_End(stdout_text) != stdout_text &&
+             !Any_Failed(trace, {"fwrite"}, "stdout")) {
+    found.emplace_back("standard output ends inside a line");
+  }
+
+  if (!Created_Output(trace)) {
+    if (run.output != input.earlier_output) {
+      found.push_back("output.txt was changed though its create failed or never came: " +
+                      (run.output ? Escaped(*run.output) : "(none)"));
+    }
+  } else if (!run.output) {
+    found.emplace_back("output.txt is missing");
+  } else {
+    const std::string& output = *run.output;
+    const std::string& clean_output = clean.output;
+    // Buffered data lost, or a line cut, is the mark of a failed write of
+    // output.txt's own stream.
+    const bool output_write_failed = Any_Failed(trace, {"fwrite", "fputc", "fclose"}, "output.txt");
+    const bool single_terminator = output == "\n";
+    if (!single_terminator && !Is_Prefix(output, clean_output)) {
+      found.push_back("output.txt " + Escaped(output) + " is not a prefix of the clean run's");
+    } else if (!single_terminator && !output_write_failed &&
+               (output.empty() || Up_To_Last_Line_End(output) != output)) {
+      found.push_back("output.txt " + Escaped(output) + " does not end at a line terminator");
+    }
+    if (!Any_Failed(trace, {"fclose"}, "output.txt") &&
+        output.size() < Up_To_Last_Line_End(stdout_text).size()) {
+      found.emplace_back("a line that reached standard output is missing from output.txt");
+    }
+  }
+
+  // Only a close that fails in the program-end closing leaves files open: the
+  // walk stops there, and the exit closes the rest.
+  const bool closing_failed = expected.report_text.find("PROGRAM_ERROR") != std::string::npos;
+  if (!closing_failed && !trace.open_at_exit.empty()) {
+    found.push_back("left " + trace.open_at_exit.front() + " open");
+  }
+  if (trace.held_blocks > static_cast<long>(trace.open_at_exit.size())) {
+    found.push_back("held " + std::to_string(trace.held_blocks) + " heap blocks at exit");
+  }
+  return found;
+}
+
+TEST_P(Fault_Sweep, EveryFailingCallEndsTheCopyCleanly) {
+  const Sweep_Input& input = GetParam();
+  const Observed clean_run = Run_With(0, "once");
+  ASSERT_EQ(clean_run.result.exit_status, 0) << testing::PrintToString(clean_run.result);
+  ASSERT_EQ(clean_run.result.standard_error, "");
+  ASSERT_TRUE(clean_run.trace.has_value()) << "the clean run left no record of its calls";
+  ASSERT_TRUE(clean_run.output.has_value());
+  const Clean_Run clean{*clean_run.trace, clean_run.result.standard_output, *clean_run.output};
+  ASSERT_TRUE(clean.trace.open_at_exit.empty());
+  ASSERT_EQ(clean.trace.held_blocks, 0);
+  ASSERT_TRUE(Created_Output(clean.trace)) << "the clean run never created output.txt";
+  const std::vector<Traced_Call>& calls = clean.trace.calls;
+
+  for (const char* mode : {"once", "persist"}) {
+    for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
+      const Traced_Call& planned = calls[fail_at - 1];
+      const Observed run = Run_With(fail_at, mode);
+      ++Figures().runs;
+      Figures().sites.insert(planned.call + '@' + planned.site);
+      if (const std::optional<std::string> reason = Cannot_Fail_Because(planned)) {
+        Figures().cannot_fail[planned.call + " of " + planned.target] = *reason;
+      }
+      const std::vector<std::string> deviations = Deviations(input, clean, fail_at, run);
+      if (deviations.empty()) continue;
+      std::ostringstream message;
+      message << input.name << ", " << mode << ": failing call " << fail_at << " (" << planned.call
+              << " of " << planned.target << " at " << planned.site << "):";
+      for (const std::string& deviation : deviations) message << "\n  " << deviation;
+      message << "\n  " << testing::PrintToString(run.result);
+      ADD_FAILURE() << message.str();
+    }
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Inputs, Fault_Sweep, testing::ValuesIn(Inputs),
+                         [](const testing::TestParamInfo<Sweep_Input>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace fault_injection

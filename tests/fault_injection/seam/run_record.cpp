@@ -1,0 +1,163 @@
+#include "run_record.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <charconv>
+#include <cstdint>
+#include <cstdlib>
+#include <cstring>
+#include <map>
+#include <optional>
+#include <set>
+#include <string_view>
+#include <vector>
+
+namespace fault_injection {
+
+namespace {
+
+struct Call_Record {
+  const char* call;
+  std::string target;
+  std::intptr_t site;
+  bool failed;
+};
+
+struct Stream_Record {
+  std::string name;
+  bool output;
+};
+
+std::intptr_t Site_Offset(const void* site) {
+  // The program may be loaded anywhere; an offset from a function of the
+  // same executable names the same place in every run.
+  return reinterpret_cast<std::intptr_t>(site) - reinterpret_cast<std::intptr_t>(&Should_Fail);
+}
+
+std::string Hex(std::intptr_t value) {
+  char digits[24];
+  const char sign = value < 0 ? '-' : '+';
+  const std::uintptr_t magnitude =
+      value < 0 ? 0 - static_cast<std::uintptr_t>(value) : static_cast<std::uintptr_t>(value);
+  char* const end = std::to_chars(digits, digits + sizeof digits, magnitude, 16).ptr;
+  return std::string(1, sign) + "0x" + std::string(digits, end);
+}
+
+long Environment_Number(const char* name) {
+  const char* text = std::getenv(name);
+  return text == nullptr ? 0 : std::strtol(text, nullptr, 10);
+}
+
+class Run_Record {
+ public:
+  Run_Record()
+      : fail_at_(Environment_Number("LINECOPY_FAULT_AT")),
+        persist_(std::string_view(std::getenv("LINECOPY_FAULT_MODE") != nullptr
+                                      ? std::getenv("LINECOPY_FAULT_MODE")
+                                      : "") == "persist") {
+    if (const char* trace = std::getenv("LINECOPY_FAULT_TRACE")) trace_path_ = trace;
+    streams_[stdin] = {"stdin", false};
+    streams_[stdout] = {"stdout", true};
+    streams_[stderr] = {"stderr", true};
+  }
+  Run_Record(const Run_Record&) = delete;
+  Run_Record& operator=(const Run_Record&) = delete;
+
+  // Runs when the process exits, after everything the program does.
+  ~Run_Record() { Write_Trace(); }
+
+  bool Should_Fail(const char* call, const std::string& target, const void* site) {
+    const bool fail = static_cast<long>(calls_.size()) + 1 == fail_at_ ||
+                      (persist_ && failed_target_ && *failed_target_ == target);
+    if (fail && !failed_target_) failed_target_ = target;
+    calls_.push_back({call, target, Site_Offset(site), fail});
+    return fail;
+  }
+
+  std::map<std::FILE*, Stream_Record>& Streams() { return streams_; }
+  std::set<void*>& Blocks() { return blocks_; }
+
+ private:
+  void Write_Trace() const {
+    if (trace_path_.empty()) return;
+    std::string text;
+    for (std::size_t index = 0; index < calls_.size(); ++index) {
+      const Call_Record& call = calls_[index];
+      text += "call " + std::to_string(index + 1) + ' ' + call.call + ' ' + call.target + ' ' +
+              Hex(call.site) + (call.failed ? " failed" : "") + '\n';
+    }
+    for (const auto& [stream, record] : streams_) {
+      if (stream != stdin && stream != stdout && stream != stderr) {
+        text += "open " + record.name + '\n';
+      }
+    }
+    text += "blocks " + std::to_string(blocks_.size()) + '\n';
+    const int descriptor =
+        open(trace_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    if (descriptor < 0) return;
+    std::string_view rest = text;
+    while (!rest.empty()) {
+      const ssize_t written = write(descriptor, rest.data(), rest.size());
+      if (written <= 0) break;
+      rest.remove_prefix(static_cast<std::size_t>(written));
+    }
+    close(descriptor);
+  }
+
+  long fail_at_;
+  bool persist_;
+  std::string trace_path_;
+  std::optional<std::string> failed_target_;
+  std::vector<Call_Record> calls_;
+  std::map<std::FILE*, Stream_Record> streams_;
+  std::set<void*> blocks_;
+};
+
+Run_Record& Record() {
+  static Run_Record record;
+  return record;
+}
+
+}  // namespace
+
+bool Should_Fail(const char* call, const std::string& target, const void* site) {
+  return Record().Should_Fail(call, target, site);
+}
+
+void Stream_Opened(std::FILE* stream, const char* name, const char* mode) {
+  Record().Streams()[stream] = {name, std::strchr(mode, 'r') == nullptr};
+}
+
+void Stream_Closed(std::FILE* stream) {
+  Record().Streams().erase(stream);
+}
+
+std::string Target_Of(std::FILE* stream) {
+  const auto& streams = Record().Streams();
+  const auto found = streams.find(stream);
+  return found == streams.end() ? "unknown-stream" : found->second.name;
+}
+
+std::string Target_Of_Descriptor(int descriptor) {
+  for (const auto& [stream, record] : Record().Streams()) {
+    if (fileno(stream) == descriptor) return record.name;
+  }
+  return "descriptor-" + std::to_string(descriptor);
+}
+
+bool Is_Output_Stream(std::FILE* stream) {
+  const auto& streams = Record().Streams();
+  const auto found = streams.find(stream);
+  return found != streams.end() && found->second.output;
+}
+
+void Block_Held(void* block) {
+  Record().Blocks().insert(block);
+}
+
+void Block_Released(void* block) {
+  Record().Blocks().erase(block);
+}
+
+}  // namespace fault_injection

@@ -1,0 +1,33 @@
+// What one run of the fault-injection build does at the platform boundary:
+// which call is made to fail, and a record of every call, of the streams
+// still open and of the heap blocks still held when the process ends.
+//
+// The plan comes from the environment, which only this build reads:
+//   LINECOPY_FAULT_AT     the number of the call to fail, counted from 1;
+//                         absent or 0 for a clean run
+//   LINECOPY_FAULT_MODE   "once" (default): only that call fails;
+//                         "persist": every later call on the same target
+//                         fails too, as a full disk or a dead device would
+//   LINECOPY_FAULT_TRACE  the file that receives the record at exit
+#pragma once
+
+#include <cstdio>
+#include <string>
+
+namespace fault_injection {
+
+// Counts the call and tells whether it is to fail. target names what the
+// call works on: a file name, "stdin", "stdout", "stderr", "heap" or
+// "cwd". site is the address the call returns to.
+bool Should_Fail(const char* call, const std::string& target, const void* site);
+
+void Stream_Opened(std::FILE* stream, const char* name, const char* mode);
+void Stream_Closed(std::FILE* stream);
+std::string Target_Of(std::FILE* stream);
+std::string Target_Of_Descriptor(int descriptor);
+bool Is_Output_Stream(std::FILE* stream);
+
+void Block_Held(void* block);
+void Block_Released(void* block);
+
+}  // namespace fault_injection

@@ -1,0 +1,186 @@
+// The platform layer's calls into the C library, as the fault-injection
+// build links them: every reference to one of these functions from the
+// program's own objects is bound to the __wrap_ version below (the linker's
+// --wrap), which counts the call, makes it fail when the plan says so, and
+// otherwise passes it on to the real function. A failure looks the way the
+// C library shows it: the same result, errno, and for reads and writes the
+// stream's error indicator.
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <stdio_ext.h>
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+
+#include "run_record.h"
+
+#define CALL_SITE __builtin_return_address(0)
+
+// The linker binds these names; they cannot be spelled otherwise.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
+extern "C" {
+
+std::FILE* __real_fopen(const char* name, const char* mode);
+char* __real_getcwd(char* buffer, std::size_t size);
+int __real_fstat(int descriptor, struct stat* status);
+char* __real_fgets(char* buffer, int limit, std::FILE* stream);
+int __real_fgetc(std::FILE* stream);
+int __real_ungetc(int byte, std::FILE* stream);
+std::size_t __real_fwrite(const void* bytes, std::size_t size, std::size_t count,
+                          std::FILE* stream);
+int __real_fputc(int byte, std::FILE* stream);
+int __real_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size);
+int __real_fclose(std::FILE* stream);
+void* __real_malloc(std::size_t size);
+void* __real_realloc(void* block, std::size_t size);
+void __real_free(void* block);
+
+}  // extern "C"
+
+namespace {
+
+using fault_injection::Should_Fail;
+using fault_injection::Target_Of;
+
+// What a failed read or write leaves behind in a stream of this C library.
+void Set_Error_Indicator(std::FILE* stream) {
+  stream->_flags |= _IO_ERR_SEEN;
+}
+
+// A write to a regular file fails for want of room; to anything else, as to
+// a pipe whose reader has gone.
+int Write_Error(std::FILE* stream) {
+  struct stat status;
+  const bool regular = __real_fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
+  return regular ? ENOSPC : EPIPE;
+}
+
+}  // namespace
+
+extern "C" {
+
+std::FILE* __wrap_fopen(const char* name, const char* mode) {
+  if (Should_Fail("fopen", name, CALL_SITE)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  std::FILE* stream = __real_fopen(name, mode);
+  if (stream != nullptr) fault_injection::Stream_Opened(stream, name, mode);
+  return stream;
+}
+
+char* __wrap_getcwd(char* buffer, std::size_t size) {
+  if (Should_Fail("getcwd", "cwd", CALL_SITE)) {
+    errno = EACCES;
+    return nullptr;
+  }
+  return __real_getcwd(buffer, size);
+}
+
+int __wrap_fstat(int descriptor, struct stat* status) {
+  if (Should_Fail("fstat", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
+    errno = EIO;
+    return -1;
+  }
+  return __real_fstat(descriptor, status);
+}
+
+char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
+  if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
+    Set_Error_Indicator(stream);
+    errno = EIO;
+    return nullptr;
+  }
+  return __real_fgets(buffer, limit, stream);
+}
+
+int __wrap_fgetc(std::FILE* stream) {
+  if (Should_Fail("fgetc", Target_Of(stream), CALL_SITE)) {
+    Set_Error_Indicator(stream);
+    errno = EIO;
+    return EOF;
+  }
+  return __real_fgetc(stream);
+}
+
+int __wrap_ungetc(int byte, std::FILE* stream) {
+  if (Should_Fail("ungetc", Target_Of(stream), CALL_SITE)) return EOF;
+  return __real_ungetc(byte, stream);
+}
+
+std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count,
+                          std::FILE* stream) {
+  if (Should_Fail("fwrite", Target_Of(stream), CALL_SITE)) {
+    Set_Error_Indicator(stream);
+    errno = Write_Error(stream);
+    return 0;
+  }
+  return __real_fwrite(bytes, size, count, stream);
+}
+
+int __wrap_fputc(int byte, std::FILE* stream) {
+  if (Should_Fail("fputc", Target_Of(stream), CALL_SITE)) {
+    Set_Error_Indicator(stream);
+    errno = Write_Error(stream);
+    return EOF;
+  }
+  return __real_fputc(byte, stream);
+}
+
+int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
+  if (Should_Fail("setvbuf", Target_Of(stream), CALL_SITE)) {
+    errno = EINVAL;
+    return EOF;
+  }
+  return __real_setvbuf(stream, buffer, mode, size);
+}
+
+// A close that fails has still released the stream, as the C library's
+// does; what an output stream held in its buffer is lost, as when the
+// final write finds the disk full.
+int __wrap_fclose(std::FILE* stream) {
+  if (Should_Fail("fclose", Target_Of(stream), CALL_SITE)) {
+    const bool output = fault_injection::Is_Output_Stream(stream);
+    const int error_number = output ? Write_Error(stream) : EIO;
+    __fpurge(stream);
+    fault_injection::Stream_Closed(stream);
+    __real_fclose(stream);
+    errno = error_number;
+    return EOF;
+  }
+  fault_injection::Stream_Closed(stream);
+  return __real_fclose(stream);
+}
+
+void* __wrap_malloc(std::size_t size) {
+  if (Should_Fail("malloc", "heap", CALL_SITE)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  void* block = __real_malloc(size);
+  if (block != nullptr) fault_injection::Block_Held(block);
+  return block;
+}
+
+// A reallocation that fails leaves the block as it was.
+void* __wrap_realloc(void* block, std::size_t size) {
+  if (Should_Fail("realloc", "heap", CALL_SITE)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  void* moved = __real_realloc(block, size);
+  if (moved != nullptr) {
+    if (block != nullptr) fault_injection::Block_Released(block);
+    fault_injection::Block_Held(moved);
+  }
+  return moved;
+}
+
+void __wrap_free(void* block) {
+  if (block != nullptr) fault_injection::Block_Released(block);
+  __real_free(block);
+}
+
+}  // extern "C"
+// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
