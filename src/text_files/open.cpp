@@ -38,20 +38,22 @@ bool Is_In_Open_Files(const char* full_name) {
   return false;
 }
 
-Text_File Make_Record(platform::Stream* stream, File_Mode mode, std::string_view full_name) {
+// Made before the file is opened, so that memory that cannot be had fails
+// the create before it has emptied an existing file.
+Text_File Make_Record(File_Mode mode, std::string_view full_name) {
   void* storage = platform::Allocate(sizeof(Text_File_Record) + full_name.size() + 1);
-  if (storage == nullptr) {
-    platform::Close_Stream(stream);
-    Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
-  }
+  if (storage == nullptr) Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   Text_File file = new (storage) Text_File_Record{};
   file->name = reinterpret_cast<char*>(file + 1);
   std::memcpy(file->name, full_name.data(), full_name.size());
   file->name[full_name.size()] = '\0';
-  file->stream = stream;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
   return file;
+}
+
+void Release_Record(Text_File file) {
+  file->~Text_File_Record();
+  platform::Release(file);
 }
 
 void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_view form,
@@ -68,14 +70,18 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
 
   char fopen_mode[4];
   Fopen_Mode(mode, create, fopen_mode);
+  Text_File record = Make_Record(mode, full_name);
   platform::Stream* stream = platform::Open_Stream(name, fopen_mode);
   if (stream == nullptr) {
     const int error_number = platform::Last_Error();
+    Release_Record(record);
     Raise_Exception(error_number == ENOENT ? Name_Error : Use_Error,
                     Errno_Message(name, error_number));
   }
+  record->stream = stream;
+  record->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
 
-  file = Make_Record(stream, mode, full_name);
+  file = record;
   Chain_File(file);
 }
 

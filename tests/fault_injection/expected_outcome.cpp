@@ -37,7 +37,9 @@ bool Is_Standard(const std::string& target) {
   return target == "stdin" || target == "stdout" || target == "stderr";
 }
 
-Expected_Outcome Expect_From(const Traced_Call& failure) {
+// copying: output.txt has been created, so that the heap is asked only for
+// the storage of lines.
+Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   const std::string& call = failure.call;
   const std::string& target = failure.target;
   if (call == "fopen" || call == "fstat") {
@@ -54,8 +56,9 @@ Expected_Outcome Expect_From(const Traced_Call& failure) {
   if (call == "fclose") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
   }
-  if (call == "malloc") return Report("STORAGE_ERROR", "heap exhausted");
-  if (call == "realloc") return Report("STORAGE_ERROR", "line storage exhausted");
+  if (call == "malloc" || call == "realloc") {
+    return Report("STORAGE_ERROR", copying ? "line storage exhausted" : "heap exhausted");
+  }
   return Report("(no expectation for a failing " + call + ")", "");
 }
 
@@ -77,7 +80,11 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
 
 Expected_Outcome Expect(const Trace& trace) {
   const Traced_Call* deciding = nullptr;
+  bool copying = false;
   for (const Traced_Call& call : trace.calls) {
+    if (deciding == nullptr && call.call == "fopen" && call.target == "output.txt") {
+      copying = !call.failed;
+    }
     if (!call.failed) continue;
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
@@ -86,7 +93,7 @@ Expected_Outcome Expect(const Trace& trace) {
     }
   }
   if (deciding == nullptr) return {false, std::regex(""), ""};
-  return Expect_From(*deciding);
+  return Expect_From(*deciding, copying);
 }
 
 }  // namespace fault_injection
