@@ -1,4 +1,4 @@
-# The packages as a user gets them. The Debian package of a release build is
+# The packages as a user gets them. The Debian package of the release build is
 # unpacked into a scratch root, and the program found there copies the
 # example; the .zip of the Windows build (made by the Windows stage) is
 # unpacked and its program copies the example under wine.
@@ -32,9 +32,11 @@ package_check_copy() {
 }
 
 package_check_deb() {
-  local release_dir="$root/build-release" scratch=$1
-  cmake -S "$root" -B "$release_dir" -DCMAKE_BUILD_TYPE=Release -DBUILD_TESTING=OFF >/dev/null
-  cmake --build "$release_dir" -j "$(nproc)"
+  # The native stage's release build, configured and built the same way, so
+  # that after it there is nothing left to build.
+  local release_dir=$build_dir scratch=$1
+  cmake -S "$root" -B "$release_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
+  cmake --build "$release_dir" -j "$(nproc)" >/dev/null
   rm -rf "$release_dir/packages"
   cpack --config "$release_dir/CPackConfig.cmake" -B "$release_dir/packages" >/dev/null
 
