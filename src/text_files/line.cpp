@@ -1,4 +1,4 @@
-#include <utility>
+#include <cstring>
 
 #include "failures/kinds.h"
 #include "platform/platform.h"
@@ -6,15 +6,30 @@
 
 namespace text_files {
 
-Line::Line(Line&& other) noexcept
-    : bytes_(std::exchange(other.bytes_, nullptr)),
-      length_(std::exchange(other.length_, 0)),
-      capacity_(std::exchange(other.capacity_, 0)) {}
+void Line::Take(Line& other) noexcept {
+  length_ = other.length_;
+  if (other.Is_In_Place()) {
+    std::memcpy(in_place_, other.in_place_, length_);
+    bytes_ = in_place_;
+    capacity_ = Held_In_Place;
+  } else {
+    bytes_ = other.bytes_;
+    capacity_ = other.capacity_;
+  }
+  other.bytes_ = other.in_place_;
+  other.length_ = 0;
+  other.capacity_ = Held_In_Place;
+}
+
+Line::Line(Line&& other) noexcept {
+  Take(other);
+}
 
 Line& Line::operator=(Line&& other) noexcept {
-  std::swap(bytes_, other.bytes_);
-  std::swap(length_, other.length_);
-  std::swap(capacity_, other.capacity_);
+  if (this != &other) {
+    if (!Is_In_Place()) platform::Release(bytes_);
+    Take(other);
+  }
   return *this;
 }
 
@@ -23,15 +38,17 @@ void Raise_Line_Storage_Exhausted() {
 }
 
 Line::~Line() {
-  platform::Release(bytes_);
+  if (!Is_In_Place()) platform::Release(bytes_);
 }
 
 void Line::Reserve(std::size_t capacity) {
   if (capacity <= capacity_) return;
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.
-  void* grown = platform::Reallocate(bytes_, capacity);
+  void* grown =
+      Is_In_Place() ? platform::Allocate(capacity) : platform::Reallocate(bytes_, capacity);
   if (grown == nullptr) Raise_Line_Storage_Exhausted();
+  if (Is_In_Place()) std::memcpy(grown, in_place_, length_);
   bytes_ = static_cast<char*>(grown);
   capacity_ = capacity;
 }

@@ -23,9 +23,17 @@ class Line {
   void Grow_By(std::size_t count) { length_ += count; }
 
  private:
-  char* bytes_ = nullptr;
+  // Most lines fit in the first room that a whole-line read offers; held in
+  // place, they cost no heap request.
+  static constexpr std::size_t Held_In_Place = 500;
+
+  bool Is_In_Place() const { return bytes_ == in_place_; }
+  void Take(Line& other) noexcept;
+
+  char* bytes_ = in_place_;
   std::size_t length_ = 0;
-  std::size_t capacity_ = 0;
+  std::size_t capacity_ = Held_In_Place;
+  char in_place_[Held_In_Place];
 };
 
 [[noreturn]] void Raise_Line_Storage_Exhausted();
