@@ -5,6 +5,7 @@
 
 #include <cstddef>
 #include <cstdio>
+#include <optional>
 #include <span>
 
 namespace platform {
@@ -20,8 +21,10 @@ inline constexpr int End_Of_Stream = EOF;
 const char* Text_Mode_Suffix();
 
 // Opens a stream by name; nullptr with Last_Error() set on failure. A
-// directory is refused (as "is a directory") on every platform.
-Stream* Open_Stream(const char* name, const char* mode);
+// directory is refused (as "is a directory") on every platform. Also tells
+// whether the stream is a regular file: nothing, with Last_Error() set,
+// when the system cannot tell.
+Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file);
 
 // Reads at most limit - 1 bytes, stopping after a line end, and puts a NUL
 // behind them; nullptr when nothing could be read.

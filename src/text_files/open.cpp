@@ -1,6 +1,7 @@
 #include <cerrno>
 #include <cstring>
 #include <new>
+#include <optional>
 
 #include "failures/kinds.h"
 #include "text_files/steps.h"
@@ -71,15 +72,24 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   char fopen_mode[4];
   Fopen_Mode(mode, create, fopen_mode);
   Text_File record = Make_Record(mode, full_name);
-  platform::Stream* stream = platform::Open_Stream(name, fopen_mode);
+  std::optional<bool> is_regular_file;
+  platform::Stream* stream = platform::Open_Stream(name, fopen_mode, is_regular_file);
+  int error_number = stream == nullptr ? platform::Last_Error() : 0;
+  // How a file is read depends on what it is (a page mark is skipped only
+  // in a regular file), so one whose kind cannot be told is not read. A file
+  // that is only written needs no kind.
+  if (stream != nullptr && !is_regular_file && mode == File_Mode::In_File) {
+    error_number = platform::Last_Error();
+    platform::Close_Stream(stream);
+    stream = nullptr;
+  }
   if (stream == nullptr) {
-    const int error_number = platform::Last_Error();
     Release_Record(record);
     Raise_Exception(error_number == ENOENT ? Name_Error : Use_Error,
                     Errno_Message(name, error_number));
   }
   record->stream = stream;
-  record->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  record->is_regular_file = is_regular_file.value_or(false);
 
   file = record;
   Chain_File(file);

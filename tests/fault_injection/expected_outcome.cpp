@@ -88,7 +88,9 @@ Expected_Outcome Expect(const Trace& trace) {
     if (!call.failed) continue;
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
-    } else if (call.call == "fclose" || call.call == "fputc") {
+    } else if ((call.call == "fclose" || call.call == "fputc") && deciding->call != "fstat") {
+      // After a refused open, the close of its stream is no close of an
+      // open file, and its failure is of no account.
       return Report("PROGRAM_ERROR", "finalize/adjust raised exception");
     }
   }

@@ -13,17 +13,22 @@ const char* Text_Mode_Suffix() {
   return "";
 }
 
-Stream* Open_Stream(const char* name, const char* mode) {
+Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
   Stream* stream = std::fopen(name, mode);
   if (stream == nullptr) return nullptr;
+  struct stat status;
+  if (fstat(fileno(stream), &status) != 0) {
+    is_regular_file.reset();
+    return stream;
+  }
   // A directory opens for reading here, but elsewhere it cannot be opened
   // as a file at all; refuse it the same way on every platform.
-  struct stat status;
-  if (fstat(fileno(stream), &status) == 0 && S_ISDIR(status.st_mode)) {
+  if (S_ISDIR(status.st_mode)) {
     std::fclose(stream);
     errno = EISDIR;
     return nullptr;
   }
+  is_regular_file = S_ISREG(status.st_mode);
   return stream;
 }
 

@@ -1,4 +1,5 @@
 // Stream calls whose behaviour differs on Windows.
+#include <sys/stat.h>
 #include <windows.h>
 
 #include <cerrno>
@@ -26,14 +27,23 @@ const char* Text_Mode_Suffix() {
   return "t";
 }
 
-Stream* Open_Stream(const char* name, const char* mode) {
+Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
   wchar_t wide_name[Wide_Name_Capacity];
   wchar_t wide_mode[Wide_Mode_Capacity];
   if (!To_Wide(name, wide_name) || !To_Wide(mode, wide_mode)) return nullptr;
   Stream* stream = _wfopen(wide_name, wide_mode);
-  // The stream library says "permission denied" or even "no such file" for
-  // a directory; every platform reports it as what it is.
-  if (stream == nullptr && Is_Directory(wide_name)) errno = EISDIR;
+  if (stream == nullptr) {
+    // The stream library says "permission denied" or even "no such file"
+    // for a directory; every platform reports it as what it is.
+    if (Is_Directory(wide_name)) errno = EISDIR;
+    return nullptr;
+  }
+  struct _stat64 status;
+  if (_fstat64(_fileno(stream), &status) != 0) {
+    is_regular_file.reset();
+  } else {
+    is_regular_file = (status.st_mode & _S_IFMT) == _S_IFREG;
+  }
   return stream;
 }
 
