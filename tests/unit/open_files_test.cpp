@@ -1,5 +1,7 @@
 // The list of open files: its order, the standard handles in it, and the
 // closing of everything still open at the program's end.
+#include <stdio_ext.h>
+
 #include <cerrno>
 #include <cstring>
 #include <iterator>
@@ -75,6 +77,10 @@ TEST_F(Open_Files_List, Standard_Handles_Are_Set_Up_As_System_Files) {
     EXPECT_EQ(expected.file->mode, expected.mode);
     EXPECT_TRUE(expected.file->is_system_file);
   }
+  // Each line must reach standard output at once; the stream library keeps
+  // a one-byte buffer for an unbuffered stream.
+  EXPECT_EQ(__fbufsize(stdout), 1u);
+  EXPECT_EQ(__fbufsize(stderr), 1u);
   EXPECT_EQ(text_files::Current_Input, text_files::Standard_Input);
   EXPECT_EQ(text_files::Current_Output, text_files::Standard_Output);
   EXPECT_EQ(text_files::Current_Error, text_files::Standard_Error);
