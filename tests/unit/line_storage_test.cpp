@@ -35,7 +35,9 @@ TEST_P(Line_Storage, Moving_Keeps_The_Bytes_And_Empties_The_Source) {
   Line source = Line_Of(bytes);
   Line moved(std::move(source));
   EXPECT_EQ(moved.View(), bytes);
-  EXPECT_TRUE(source.View().empty());  // NOLINT(bugprone-use-after-move): its state is defined
+  // A moved-from line is defined to be empty.
+  // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
+  EXPECT_TRUE(source.View().empty());
 
   // Onto a line that holds bytes of its own, in place and on the heap.
   for (std::size_t held : {std::size_t{3}, std::size_t{2000}}) {
