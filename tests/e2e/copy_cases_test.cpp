@@ -116,7 +116,7 @@ class Copy : public testing::TestWithParam<Copy_Case> {};
 TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   const Copy_Case& copy_case = GetParam();
   if (copy_case.input_kind == Input_Kind::Fifo && Under_Runner()) {
-    GTEST_SKIP() << "a FIFO cannot be opened as a file behind the runner";
+    GTEST_SKIP() << "the platform of a build behind a runner has no FIFOs";
   }
   Scratch_Directory directory;
   Run_Options options;
@@ -146,7 +146,8 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   } else {
     EXPECT_FALSE(output_file) << "output.txt was created";
   }
-  if (copy_case.peak_resident_limit_kib != 0) {
+  // Behind a runner the measure is the emulator's as much as the program's.
+  if (copy_case.peak_resident_limit_kib != 0 && !Under_Runner()) {
     EXPECT_LT(result.peak_resident_kib, copy_case.peak_resident_limit_kib);
   }
 }
