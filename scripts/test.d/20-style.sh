@@ -3,7 +3,33 @@
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
-ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16
+# The Windows sources are only compiled by the cross build, so they are
+# checked through its compile database, for the Windows target.
+ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
+  g++-mingw-w64-x86-64-posix groff-base
+
+# The translation units of the project (outside the build trees) that a
+# compile database lists, one absolute path a line.
+style_units_of() {
+  grep -o '"file": "[^"]*"' "$1" | cut -d'"' -f4 | sort -u | grep -E "^$root/" |
+    grep -vE "^$root/build" || true
+}
+
+# Runs clang-tidy on the given units, several at a time; prints the findings
+# and fails when there are any.
+style_tidy() {
+  local database_dir=$1 log=$2
+  shift 2
+  [ $# -gt 0 ] || return 0
+  echo "clang-tidy: $# translation units ($(basename "$database_dir"))"
+  if ! printf '%s\n' "$@" |
+    xargs -P "$(nproc)" -n 1 clang-tidy-16 -p "$database_dir" --quiet "${style_tidy_extra[@]}" \
+      >"$log" 2>&1; then
+    grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
+    echo "style: clang-tidy found problems (full log: $log)" >&2
+    return 1
+  fi
+}
 
 style_check() {
   local style_dir="$root/build-style"
@@ -18,25 +44,31 @@ style_check() {
   echo "clang-format: ${#sources[@]} files"
   clang-format --dry-run --Werror "${sources[@]}"
 
-  # Configuring is enough: the compile database names every translation unit
-  # of the native build with its flags.
-  cmake -S "$root" -B "$style_dir" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-  local units=()
-  mapfile -t units < <(grep -o '"file": "[^"]*"' "$style_dir/compile_commands.json" |
-    cut -d'"' -f4 | sort -u | grep -E "^$root/" | grep -vE "^$root/build")
-  if [ ${#units[@]} -eq 0 ]; then
-    echo "style: the compile database lists no project sources" >&2
+  # Configuring is enough: a compile database names every translation unit
+  # of its build with its flags. The native one is told of a cross build so
+  # that it has the suites that run the Windows program too.
+  cmake -S "$root" -B "$style_dir/windows" --toolchain "$root/cmake/mingw-w64.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  cmake -S "$root" -B "$style_dir/native" -DCMAKE_BUILD_TYPE=Release \
+    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLINECOPY_WINDOWS_BUILD="$style_dir/windows" >/dev/null
+  local native_units=() windows_units=()
+  mapfile -t native_units < <(style_units_of "$style_dir/native/compile_commands.json")
+  mapfile -t windows_units < <(style_units_of "$style_dir/windows/compile_commands.json" |
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}"))
+
+  # A source that no build compiles would escape the check unseen.
+  local unchecked
+  unchecked=$(printf '%s\n' "${sources[@]}" | grep -E '\.cpp$' |
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}") || true)
+  if [ -n "$unchecked" ]; then
+    echo "style: no build compiles these, so clang-tidy cannot check them:" >&2
+    echo "$unchecked" >&2
     return 1
   fi
 
-  echo "clang-tidy: ${#units[@]} translation units"
-  local report="$style_dir/clang-tidy.log"
-  if ! printf '%s\n' "${units[@]}" |
-    xargs -P "$(nproc)" -n 1 clang-tidy-16 -p "$style_dir" --quiet >"$report" 2>&1; then
-    grep -E -A4 'error:|warning:' "$report" >&2 || cat "$report" >&2
-    echo "style: clang-tidy found problems (full log: $report)" >&2
-    return 1
-  fi
+  local style_tidy_extra=()
+  style_tidy "$style_dir/native" "$style_dir/native/clang-tidy.log" "${native_units[@]}"
+  style_tidy_extra=(--extra-arg=--target=x86_64-w64-mingw32)
+  style_tidy "$style_dir/windows" "$style_dir/windows/clang-tidy.log" "${windows_units[@]}"
 }
 style_check

@@ -2,9 +2,12 @@
 // after it, and the report of any failure that nothing handled.
 #pragma once
 
+#include <cstddef>
+#include <optional>
 #include <string_view>
 
 #include "failures/failure.h"
+#include "platform/platform.h"
 
 namespace linecopy {
 
@@ -24,6 +27,9 @@ extern void (*finalize_library_objects)();
 extern bool library_exception_set;
 extern int exit_status;
 
+// The call stack that start-up, the driver and shutdown run on.
+inline constexpr std::size_t Driver_Stack_Size = std::size_t{32} * 1024 * 1024;
+
 // Each does its work at most once per process.
 void program_init();
 void program_final();
@@ -40,5 +46,15 @@ void To_Stderr(std::string_view text);
 void To_Stderr(char byte);
 [[noreturn]] void Unhandled_Terminate();
 [[noreturn]] void OS_Exit(int status);
+
+// --- Processor faults -----------------------------------------------------
+
+// The failure that a processor fault becomes; nothing for a fault that is
+// left to the platform.
+std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fault);
+// The fault handler: raises the failure that the fault becomes, so that it
+// propagates from the faulting instruction; returns for a fault that
+// nothing maps.
+void Raise_Fault(const platform::Fault& fault);
 
 }  // namespace run_frame

@@ -1,0 +1,103 @@
+// Processor faults arrive as signals. The handler runs on a stack of its
+// own, so that a stack overflow can be handled too, describes the fault by
+// its code and hands it on; the exception thrown from there unwinds through
+// the signal frame into the faulting code. Written for x86-64 Linux.
+#include <ucontext.h>
+
+#include <csignal>
+#include <optional>
+
+#include "platform/platform.h"
+#include "platform/posix/privileged_instruction.h"
+#include "platform/posix/stack_guard.h"
+
+namespace platform {
+
+namespace {
+
+// Room for the handler and for the unwinder that an exception thrown from
+// it starts. One thread per process catches faults, so one stack serves.
+constexpr std::size_t Signal_Stack_Size = std::size_t{128} * 1024;
+alignas(16) unsigned char signal_stack[Signal_Stack_Size];
+
+Fault_Handler fault_handler = nullptr;
+
+constexpr int Fault_Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const ucontext_t& context) {
+  using enum Fault_Code;
+  // Sent by a process, not raised by the processor.
+  if (info.si_code <= 0) return std::nullopt;
+  const auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
+  switch (signal_number) {
+    case SIGSEGV:
+      if (info.si_code == SI_KERNEL) {
+        // A general-protection fault, which comes without an address.
+        const auto instruction = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
+        if (Is_Privileged_Instruction(instruction)) return Fault{Privileged_Instruction};
+        return Fault{Access_Violation, address};
+      }
+      if (info.si_code != SEGV_MAPERR && info.si_code != SEGV_ACCERR &&
+          info.si_code != SEGV_PKUERR) {
+        return std::nullopt;
+      }
+      if (Is_In_Stack_Guard(address)) return Fault{Stack_Overflow, address};
+      return Fault{Access_Violation, address};
+    case SIGBUS:
+      if (info.si_code == BUS_ADRALN) return Fault{Datatype_Misalignment};
+      return std::nullopt;
+    case SIGFPE:
+      if (info.si_code == FPE_INTDIV) return Fault{Integer_Divide_By_Zero};
+      if (info.si_code == FPE_INTOVF) return Fault{Integer_Overflow};
+      return std::nullopt;
+    case SIGILL:
+      if (info.si_code == ILL_PRVOPC) return Fault{Privileged_Instruction};
+      return std::nullopt;
+    case SIGTRAP:
+      if (info.si_code == TRAP_TRACE) return Fault{Single_Step};
+      return std::nullopt;
+  }
+  return std::nullopt;
+}
+
+void Leave_To_Platform(int signal_number, const siginfo_t& info) {
+  struct sigaction platform_action {};
+  platform_action.sa_handler = SIG_DFL;
+  sigemptyset(&platform_action.sa_mask);
+  sigaction(signal_number, &platform_action, nullptr);
+  // A fault comes back when the faulting instruction runs again; a trap or
+  // a signal that a process sent does not, so it is sent once more.
+  if (signal_number == SIGTRAP || info.si_code <= 0) raise(signal_number);
+}
+
+void On_Fault_Signal(int signal_number, siginfo_t* info, void* context) {
+  // The faulting code may have turned on alignment checking, which the
+  // handler inherits; it stays off from here on, also for the code that
+  // catches the exception.
+  asm volatile("pushfq; andq $~0x40000, (%%rsp); popfq" ::: "memory", "cc");
+  const std::optional<Fault> fault =
+      Describe(signal_number, *info, *static_cast<const ucontext_t*>(context));
+  if (fault) fault_handler(*fault);
+  Leave_To_Platform(signal_number, *info);
+}
+
+}  // namespace
+
+void Catch_Processor_Faults(Fault_Handler handler) {
+  fault_handler = handler;
+  stack_t stack{};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = sizeof signal_stack;
+  sigaltstack(&stack, nullptr);
+
+  struct sigaction action {};
+  action.sa_sigaction = On_Fault_Signal;
+  // Left by an exception, the handler never restores the signal mask, so
+  // the signal must not be blocked while it runs: the next fault of the
+  // same kind is caught as well.
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
+  sigemptyset(&action.sa_mask);
+  for (const int signal_number : Fault_Signals) sigaction(signal_number, &action, nullptr);
+}
+
+}  // namespace platform
