@@ -1,0 +1,77 @@
+// The instructions that fault are written out where the compiler could
+// otherwise choose other ones. The assembly runs in functions that keep
+// nothing in memory below the stack pointer, so that pushing the flags
+// there overwrites nothing; the stack is balanced again before anything
+// faults, so that the unwinder finds every frame.
+#include "faulting_code.h"
+
+namespace frame_driver {
+
+namespace {
+
+constexpr std::size_t Frame_Bytes = 1024;
+
+// Kept out of sight of the optimizer, which could otherwise choose what a
+// division by it does.
+volatile int zero = 0;
+
+}  // namespace
+
+__attribute__((noinline)) int Divide_By_Zero() {
+  return 1 / zero;
+}
+
+__attribute__((noinline)) int Misaligned_Load() {
+  alignas(8) static const unsigned char bytes[16] = {};
+  int loaded;
+  asm volatile(
+      "pushfq; orq $0x40000, (%%rsp); popfq\n"
+      "movl 1(%1), %0\n"
+      "pushfq; andq $~0x40000, (%%rsp); popfq"
+      : "=r"(loaded)
+      : "r"(bytes)
+      : "memory", "cc");
+  return loaded;
+}
+
+__attribute__((noinline)) void Single_Step() {
+  asm volatile("pushfq; orq $0x100, (%%rsp); popfq; nop; nop" ::: "memory", "cc");
+}
+
+__attribute__((noinline)) void Privileged_Instruction() {
+  asm volatile("hlt");
+}
+
+__attribute__((noinline)) int Non_Canonical_Load() {
+  long loaded;
+  asm volatile("movabsq $0x8000000000000000, %%rax; movq (%%rax), %0"
+               : "=r"(loaded)
+               :
+               : "rax", "memory");
+  return static_cast<int>(loaded);
+}
+
+__attribute__((noinline)) int Load_From(const volatile int* address) {
+  // Through a volatile pointer, so that no load from null is made a trap.
+  const volatile int* volatile hidden = address;
+  return *hidden;
+}
+
+__attribute__((noinline)) void Illegal_Instruction() {
+  asm volatile("ud2");
+}
+
+__attribute__((noinline)) void Breakpoint() {
+  asm volatile("int3");
+}
+
+__attribute__((noinline)) int Use_Stack(std::size_t bytes) {
+  volatile char frame[Frame_Bytes];
+  frame[0] = 1;
+  frame[Frame_Bytes - 1] = 1;
+  if (bytes <= Frame_Bytes) return frame[0];
+  // Not a tail call: the frame must stay while the deeper ones run.
+  return Use_Stack(bytes - Frame_Bytes) + frame[Frame_Bytes - 1];
+}
+
+}  // namespace frame_driver

@@ -1,0 +1,24 @@
+// Code that makes the processor fault in one particular way. Each function
+// faults in a frame of its own that has no clean-up actions.
+#pragma once
+
+#include <cstddef>
+
+namespace frame_driver {
+
+int Divide_By_Zero();
+// A load from an odd address with alignment checking turned on.
+int Misaligned_Load();
+// Turns on single-stepping, which traps after the next instruction.
+void Single_Step();
+void Privileged_Instruction();
+// A load from an address outside the canonical address space: a
+// general-protection fault on data.
+int Non_Canonical_Load();
+int Load_From(const volatile int* address);
+void Illegal_Instruction();
+void Breakpoint();
+// Uses about bytes of stack, then returns; recursion, one frame per KiB.
+int Use_Stack(std::size_t bytes);
+
+}  // namespace frame_driver

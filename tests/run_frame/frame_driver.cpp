@@ -1,0 +1,232 @@
+// A stand-in for the copy driver: the run frame around it is the one of the
+// real program, and what the driver does is chosen by RUN_FRAME_DRIVER.
+// Some drivers take more settings from the environment:
+//   RUN_FRAME_KIND     a kind's own name, e.g. NAME_ERROR
+//   RUN_FRAME_MESSAGE  the message of the failure raised
+//   RUN_FRAME_FILE     a file that the driver creates
+//   RUN_FRAME_BYTES    how much stack the driver uses
+// Every driver runs with an object whose clean-up writes "clean-up" to
+// standard output, so that a test sees whether the frames' clean-up
+// actions ran.
+#include <fcntl.h>
+#include <sys/mman.h>
+#include <unistd.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <cstring>
+#include <limits>
+#include <new>
+#include <string>
+#include <string_view>
+
+#include "failures/kinds.h"
+#include "faulting_code.h"
+#include "heap_exhaustion.h"
+#include "run_frame/run_frame.h"
+#include "text_files/text_file.h"
+
+namespace frame_driver {
+
+namespace {
+
+using namespace failures;
+using namespace failures::io_failures;
+
+std::string_view Setting(const char* name) {
+  const char* value = std::getenv(name);
+  return value == nullptr ? std::string_view() : std::string_view(value);
+}
+
+const Exception_Data& Kind_Named(std::string_view name) {
+  static constexpr struct {
+    std::string_view name;
+    const Exception_Data* kind;
+  } Kinds[] = {
+      {"CONSTRAINT_ERROR", &Constraint_Error},
+      {"PROGRAM_ERROR", &Program_Error},
+      {"STORAGE_ERROR", &Storage_Error},
+      {"NAME_ERROR", &Name_Error},
+      {"USE_ERROR", &Use_Error},
+      {"DEVICE_ERROR", &Device_Error},
+      {"END_ERROR", &End_Error},
+      {"STATUS_ERROR", &Status_Error},
+      {"MODE_ERROR", &Mode_Error},
+  };
+  for (const auto& entry : Kinds) {
+    if (entry.name == name) return *entry.kind;
+  }
+  std::abort();
+}
+
+[[noreturn]] void Raise_Setting() {
+  Raise_Exception(Kind_Named(Setting("RUN_FRAME_KIND")), Setting("RUN_FRAME_MESSAGE"));
+}
+
+std::size_t Stack_Bytes() {
+  return std::stoul(std::string(Setting("RUN_FRAME_BYTES")));
+}
+
+const char* File_Setting() {
+  const char* name = std::getenv("RUN_FRAME_FILE");
+  if (name == nullptr) std::abort();
+  return name;
+}
+
+// Two pages, the lower one inaccessible: the address offset bytes below the
+// start of the upper one.
+const volatile int* Below_Readable_Page(std::size_t offset) {
+  constexpr std::size_t Page = 4096;
+  void* pages = mmap(nullptr, 2 * Page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED || mprotect(pages, Page, PROT_NONE) != 0) std::abort();
+  return reinterpret_cast<const volatile int*>(static_cast<char*>(pages) + Page - offset);
+}
+
+// Names the records in the list of open files, head first.
+[[noreturn]] void Raise_Open_Files() {
+  Message_Text names;
+  for (text_files::Text_File file = text_files::Open_Files; file != nullptr; file = file->next) {
+    if (names.Length() != 0) names.Append(" ");
+    names.Append(file->name);
+  }
+  Raise_Exception(Program_Error, names);
+}
+
+// Each standard descriptor as r (read only), w (write only), rw, or - for
+// closed; then the descriptor that the next open gets.
+void Describe_Descriptors() {
+  std::string description;
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    const int flags = fcntl(descriptor, F_GETFL);
+    const int access = flags & O_ACCMODE;
+    description += flags == -1 ? "-" : access == O_RDONLY ? "r" : access == O_WRONLY ? "w" : "rw";
+    description += ' ';
+  }
+  const int next = open("/dev/null", O_RDONLY);
+  description += std::to_string(next);
+  const int file = open(File_Setting(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+  if (file < 0 || write(file, description.data(), description.size()) < 0) std::abort();
+}
+
+void Create_Unclosed(const char* name) {
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
+}
+
+void Write_Unclosed(const char* name) {
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
+  text_files::Put_Line(file, "buffered");
+}
+
+// An allocation whose result is not used may be left out altogether.
+void Keep(void* block) {
+  void* volatile kept = block;
+  (void)kept;
+}
+
+struct Driver {
+  std::string_view name;
+  void (*run)();
+};
+
+const Driver Drivers[] = {
+    {"return", [] {}},
+    {"raise", [] { Raise_Setting(); }},
+    {"bad_alloc", [] { Keep(::operator new(std::numeric_limits<std::size_t>::max() / 2)); }},
+    {"exhausted_new",
+     [] {
+       Exhaust_Heap();
+       Keep(new int(1));
+     }},
+    {"exhausted_raise",
+     [] {
+       Exhaust_Heap();
+       Raise_Setting();
+     }},
+    {"exhausted_fault",
+     [] {
+       Exhaust_Heap();
+       Divide_By_Zero();
+     }},
+    {"divide_by_zero", [] { Divide_By_Zero(); }},
+    {"misaligned_load", [] { Misaligned_Load(); }},
+    {"single_step", [] { Single_Step(); }},
+    {"privileged_instruction", [] { Privileged_Instruction(); }},
+    {"non_canonical_load", [] { Non_Canonical_Load(); }},
+    {"null_load", [] { Load_From(nullptr); }},
+    {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
+    {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
+    {"use_stack", [] { Use_Stack(Stack_Bytes()); }},
+    {"stack_overflow", [] { Use_Stack(std::numeric_limits<std::size_t>::max()); }},
+    {"illegal_instruction", [] { Illegal_Instruction(); }},
+    {"breakpoint", [] { Breakpoint(); }},
+    {"sent_segmentation_fault", [] { std::raise(SIGSEGV); }},
+    // A fault caught by the driver leaves the next one of the same kind to be
+    // caught again.
+    {"fault_after_fault",
+     [] {
+       try {
+         Divide_By_Zero();
+       } catch (const Exception_Occurrence&) {
+       }
+       Divide_By_Zero();
+     }},
+    {"overflow_after_overflow",
+     [] {
+       try {
+         Use_Stack(std::numeric_limits<std::size_t>::max());
+       } catch (const Exception_Occurrence&) {
+       }
+       Use_Stack(std::numeric_limits<std::size_t>::max());
+     }},
+    {"init_twice",
+     [] {
+       Create_Unclosed(File_Setting());
+       run_frame::program_init();
+       Raise_Open_Files();
+     }},
+    {"final_twice",
+     [] {
+       run_frame::program_final();
+       // Closing this one at the end would write its line terminator.
+       Create_Unclosed(File_Setting());
+     }},
+    {"unclosed_output", [] { Create_Unclosed(File_Setting()); }},
+    {"raise_with_unclosed_output",
+     [] {
+       Create_Unclosed(File_Setting());
+       Raise_Setting();
+     }},
+    {"raise_with_failing_close",
+     [] {
+       Write_Unclosed("/dev/full");
+       Raise_Setting();
+     }},
+    {"return_with_failing_close", [] { Write_Unclosed("/dev/full"); }},
+    {"describe_descriptors", Describe_Descriptors},
+};
+
+struct Clean_Up_Marker {
+  ~Clean_Up_Marker() { (void)!write(1, "clean-up\n", 9); }
+};
+
+}  // namespace
+
+}  // namespace frame_driver
+
+namespace linecopy {
+
+void main() {
+  const std::string_view selected = frame_driver::Setting("RUN_FRAME_DRIVER");
+  for (const frame_driver::Driver& driver : frame_driver::Drivers) {
+    if (driver.name == selected) {
+      const frame_driver::Clean_Up_Marker marker;
+      driver.run();
+      return;
+    }
+  }
+  std::abort();
+}
+
+}  // namespace linecopy

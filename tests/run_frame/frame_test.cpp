@@ -1,0 +1,297 @@
+// The run frame around drivers that end in every way it must handle: the
+// exact report on standard error, the exit status or the signal that ended
+// the process, and whether the frames' clean-up actions ran.
+#include <sys/resource.h>
+
+#include <csignal>
+#include <cstdlib>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "harness.h"
+
+namespace {
+
+using e2e::Run_Options;
+using e2e::Scratch_Directory;
+
+struct Setting {
+  const char* name;
+  std::string value;
+};
+
+constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "RUN_FRAME_MESSAGE",
+                                         "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
+
+// What every driver leaves on standard output when its clean-up ran.
+const std::string Cleaned_Up = "clean-up\n";
+
+constexpr const char* Made_File = "made.txt";
+
+struct Frame_Case {
+  std::string name = "";
+  const char* driver = "";
+  std::vector<Setting> settings = {};
+  std::string standard_error = "";
+  int exit_status = 1;
+  std::string standard_output = Cleaned_Up;
+  int terminating_signal = 0;
+  // Put in front of the driver, to start it with other limits.
+  std::string runner = "";
+  Run_Options options = {};
+  // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
+  std::optional<std::string> made_file = std::nullopt;
+};
+
+Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
+                        e2e::Standard_Error error) {
+  Run_Options options;
+  options.standard_input = input;
+  options.standard_output = output;
+  options.standard_error = error;
+  return options;
+}
+
+std::string Report(std::string_view line) {
+  return "\n" + std::string(line) + "\n";
+}
+
+Frame_Case Dies_By(const char* name, const char* driver, int signal_number) {
+  return {.name = name,
+          .driver = driver,
+          .standard_error = "",
+          .exit_status = -1,
+          .standard_output = "",
+          .terminating_signal = signal_number};
+}
+
+Frame_Case Raises(std::string name, const char* kind, std::string message, std::string report) {
+  return {.name = std::move(name),
+          .driver = "raise",
+          .settings = {{"RUN_FRAME_KIND", kind}, {"RUN_FRAME_MESSAGE", std::move(message)}},
+          .standard_error = std::move(report)};
+}
+
+Frame_Case Raises_Kind(const char* kind, std::string_view full_name) {
+  return Raises(std::string("Kind_") + kind, kind, "what went wrong",
+                Report("raised " + std::string(full_name) + " : what went wrong"));
+}
+
+std::string Bytes(std::size_t count) {
+  std::string bytes;
+  for (std::size_t index = 0; index < count; ++index) bytes += static_cast<char>('a' + index % 26);
+  return bytes;
+}
+
+constexpr std::size_t MiB = 1 << 20;
+
+std::string Stack_Bytes(std::size_t bytes) {
+  return std::to_string(bytes);
+}
+
+std::vector<Frame_Case> Frame_Cases() {
+  const std::string Long_Message = Bytes(250);
+  std::vector<Frame_Case> cases = {
+      {.name = "Normal_End_Writes_Nothing", .driver = "return", .exit_status = 0},
+
+      Raises_Kind("CONSTRAINT_ERROR", "CONSTRAINT_ERROR"),
+      Raises_Kind("PROGRAM_ERROR", "PROGRAM_ERROR"),
+      Raises_Kind("STORAGE_ERROR", "STORAGE_ERROR"),
+      Raises_Kind("NAME_ERROR", "FAILURES.IO_FAILURES.NAME_ERROR"),
+      Raises_Kind("USE_ERROR", "FAILURES.IO_FAILURES.USE_ERROR"),
+      Raises_Kind("DEVICE_ERROR", "FAILURES.IO_FAILURES.DEVICE_ERROR"),
+      Raises_Kind("END_ERROR", "FAILURES.IO_FAILURES.END_ERROR"),
+      Raises_Kind("STATUS_ERROR", "FAILURES.IO_FAILURES.STATUS_ERROR"),
+      Raises_Kind("MODE_ERROR", "FAILURES.IO_FAILURES.MODE_ERROR"),
+
+      Raises("Message_Longer_Than_200_Bytes_Is_Cut", "USE_ERROR", Long_Message,
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Long_Message.substr(0, 200))),
+      Raises("Message_Loses_Its_CR_Bytes_And_Keeps_Its_LF_Bytes", "PROGRAM_ERROR",
+             "\rfirst\r\nsecond\nthird\r", Report("raised PROGRAM_ERROR : first\nsecond\nthird")),
+      Raises("Empty_Message_Has_No_Separator", "PROGRAM_ERROR", "", Report("raised PROGRAM_ERROR")),
+
+      {.name = "Failed_New",
+       .driver = "bad_alloc",
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+      {.name = "Failed_New_With_The_Heap_Exhausted",
+       .driver = "exhausted_new",
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+      {.name = "Raise_With_The_Heap_Exhausted",
+       .driver = "exhausted_raise",
+       .settings = {{"RUN_FRAME_KIND", "STORAGE_ERROR"}, {"RUN_FRAME_MESSAGE", "heap exhausted"}},
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+      {.name = "Fault_With_The_Heap_Exhausted",
+       .driver = "exhausted_fault",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+
+      {.name = "Integer_Divide_By_Zero",
+       .driver = "divide_by_zero",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+      {.name = "Misaligned_Load_With_Alignment_Checking",
+       .driver = "misaligned_load",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT")},
+      {.name = "Single_Step_Trap",
+       .driver = "single_step",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_SINGLE_STEP")},
+      {.name = "Privileged_Instruction",
+       .driver = "privileged_instruction",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION")},
+      // The same general-protection fault as a privileged instruction, but
+      // on data.
+      {.name = "Non_Canonical_Load",
+       .driver = "non_canonical_load",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      {.name = "Null_Load",
+       .driver = "null_load",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      {.name = "Aligned_Load_Below_Readable_Memory",
+       .driver = "aligned_below_readable",
+       .standard_error =
+           Report("raised STORAGE_ERROR : stack overflow or erroneous memory access")},
+      {.name = "Unaligned_Load_Below_Readable_Memory",
+       .driver = "unaligned_below_readable",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      {.name = "Stack_Overflow",
+       .driver = "stack_overflow",
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
+      {.name = "Fault_After_A_Caught_Fault",
+       .driver = "fault_after_fault",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+      {.name = "Stack_Overflow_After_A_Caught_One",
+       .driver = "overflow_after_overflow",
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
+
+      // The driver's stack is 32 MiB whatever the limit of the process.
+      {.name = "Stack_Of_30_MiB_Under_A_Stack_Limit_Of_1_MiB",
+       .driver = "use_stack",
+       .settings = {{"RUN_FRAME_BYTES", Stack_Bytes(30 * MiB)}},
+       .exit_status = 0,
+       .runner = "prlimit --stack=1048576"},
+      {.name = "Stack_Of_30_MiB_Without_A_Stack_Limit",
+       .driver = "use_stack",
+       .settings = {{"RUN_FRAME_BYTES", Stack_Bytes(30 * MiB)}},
+       .exit_status = 0,
+       .runner = "prlimit --stack=unlimited"},
+      {.name = "Stack_Of_33_MiB_Without_A_Stack_Limit",
+       .driver = "use_stack",
+       .settings = {{"RUN_FRAME_BYTES", Stack_Bytes(33 * MiB)}},
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
+       .runner = "prlimit --stack=unlimited"},
+
+      Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
+      Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
+      Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
+
+      // The file made first stays at the head of the list: start-up did not
+      // run again.
+      {.name = "Second_Start_Up_Does_Nothing",
+       .driver = "init_twice",
+       .settings = {{"RUN_FRAME_FILE", "/dev/null"}},
+       .standard_error = Report("raised PROGRAM_ERROR : /dev/null *stderr *stdout *stdin")},
+      // Had the program-end closing run again, it would have closed the file
+      // made after the first shutdown, writing its line terminator.
+      {.name = "Second_Shutdown_Does_Nothing",
+       .driver = "final_twice",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .exit_status = 0,
+       .made_file = ""},
+      {.name = "Normal_End_Completes_An_Open_File",
+       .driver = "unclosed_output",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .exit_status = 0,
+       .made_file = "\n"},
+      {.name = "Failure_Completes_An_Open_File",
+       .driver = "raise_with_unclosed_output",
+       .settings = {{"RUN_FRAME_FILE", Made_File},
+                    {"RUN_FRAME_KIND", "DEVICE_ERROR"},
+                    {"RUN_FRAME_MESSAGE", "first"}},
+       .standard_error = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : first"),
+       .made_file = "\n"},
+      {.name = "Failing_Close_Replaces_The_Failure",
+       .driver = "raise_with_failing_close",
+       .settings = {{"RUN_FRAME_KIND", "DEVICE_ERROR"}, {"RUN_FRAME_MESSAGE", "first"}},
+       .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")},
+      {.name = "Failing_Close_At_Normal_End",
+       .driver = "return_with_failing_close",
+       .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")},
+
+      // Closed standard descriptors are taken again the way round in which
+      // they still fail, so that the next open gets descriptor 3.
+      {.name = "Open_Standard_Descriptors_Stay",
+       .driver = "describe_descriptors",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .exit_status = 0,
+       .made_file = "r w w 3"},
+      {.name = "Closed_Standard_Descriptors_Are_Taken_Again",
+       .driver = "describe_descriptors",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .exit_status = 0,
+       .standard_output = "",
+       .options = With_Closed(e2e::Standard_Input::Closed, e2e::Standard_Output::Closed,
+                              e2e::Standard_Error::Closed),
+       .made_file = "w r r 3"},
+      {.name = "Closed_Standard_Output_Is_Taken_Again",
+       .driver = "describe_descriptors",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .exit_status = 0,
+       .standard_output = "",
+       .options = With_Closed(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed,
+                              e2e::Standard_Error::Captured),
+       .made_file = "r r w 3"},
+  };
+  return cases;
+}
+
+void PrintTo(const Frame_Case& frame_case, std::ostream* out) {
+  *out << frame_case.name;
+}
+
+class Frame : public testing::TestWithParam<Frame_Case> {
+ protected:
+  static void SetUpTestSuite() {
+    // The drivers that die by a signal leave no core behind.
+    const rlimit no_core{0, 0};
+    setrlimit(RLIMIT_CORE, &no_core);
+  }
+
+  void SetUp() override {
+    for (const char* name : Setting_Names) unsetenv(name);
+    const char* runner = std::getenv("LINECOPY_RUNNER");
+    if (runner != nullptr) saved_runner_ = runner;
+  }
+
+  void TearDown() override {
+    for (const char* name : Setting_Names) unsetenv(name);
+    setenv("LINECOPY_RUNNER", saved_runner_.c_str(), 1);
+  }
+
+  std::string saved_runner_;
+};
+
+TEST_P(Frame, EndsAsExpected) {
+  const Frame_Case& expected = GetParam();
+  const Scratch_Directory directory;
+  setenv("RUN_FRAME_DRIVER", expected.driver, 1);
+  for (const Setting& setting : expected.settings) {
+    setenv(setting.name, setting.value.c_str(), 1);
+  }
+  setenv("LINECOPY_RUNNER", expected.runner.c_str(), 1);
+
+  const e2e::Run_Result result = e2e::Run(directory, expected.options);
+  SCOPED_TRACE(testing::PrintToString(result));
+  EXPECT_TRUE(e2e::Same_Bytes(expected.standard_error, result.standard_error));
+  EXPECT_TRUE(e2e::Same_Bytes(expected.standard_output, result.standard_output));
+  EXPECT_EQ(result.exit_status, expected.exit_status);
+  EXPECT_EQ(result.terminating_signal, expected.terminating_signal);
+  if (expected.made_file) {
+    EXPECT_EQ(directory.Read_File(Made_File), expected.made_file);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
+                         [](const testing::TestParamInfo<Frame_Case>& info) {
+                           return info.param.name;
+                         });
+
+}  // namespace
