@@ -7,9 +7,13 @@ cmake -S "$root" -B "$windows_dir" --toolchain "$root/cmake/mingw-w64.cmake" \
 cmake --build "$windows_dir" -j "$(nproc)"
 
 # wine keeps its state in a prefix inside the build tree, made before the
-# tests start wine side by side.
+# tests start wine side by side. A program that ends by an unhandled fault
+# ends there as on a machine without a debugger, rather than handing its
+# console to one.
 wine_environment=(WINEDEBUG=-all "WINEPREFIX=$windows_dir/wineprefix")
 [ -d "$windows_dir/wineprefix" ] || env "${wine_environment[@]}" wineboot --init
+env "${wine_environment[@]}" wine reg add \
+  'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null
 
 # The suites are native programs: a host build of them runs each case
 # against linecopy.exe under wine.

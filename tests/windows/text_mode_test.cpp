@@ -20,6 +20,18 @@ void PrintTo(const Text_Mode_Case& text_case, std::ostream* out) {
   *out << text_case.name;
 }
 
+// CR LF lines of every length up to longest, so that pairs fall on every
+// boundary of the reader's chunks and of the stream's buffer.
+std::string Cr_Lf_Lines_Of_Every_Length(std::size_t longest) {
+  std::string text;
+  for (std::size_t length = 0; length <= longest; ++length) {
+    for (std::size_t index = 0; index < length; ++index)
+      text += static_cast<char>('a' + index % 26);
+    text += "\r\n";
+  }
+  return text;
+}
+
 class Text_Mode : public testing::TestWithParam<Text_Mode_Case> {};
 
 TEST_P(Text_Mode, Copies) {
@@ -41,6 +53,8 @@ const Text_Mode_Case Text_Mode_Cases[] = {
     {"Ctrl_Z_First_Leaves_Nothing_To_Copy", "\032a\r\n", "\r\n", ""},
     {"Lone_Cr_Is_A_Byte_Of_The_Line", "a\rb\n", "a\rb\r\n", "a\rb\r\n"},
     {"Cr_Before_Cr_Lf_Stays_In_The_Line", "a\r\r\n", "a\r\r\n", "a\r\r\n"},
+    {"Cr_Lf_Lines_Of_Every_Length_Up_To_1100", Cr_Lf_Lines_Of_Every_Length(1100),
+     Cr_Lf_Lines_Of_Every_Length(1100), Cr_Lf_Lines_Of_Every_Length(1100)},
     {"Page_Mark_After_Cr_Lf_Is_Skipped", "a\r\n\fb\r\n", "a\r\nb\r\n", "a\r\nb\r\n"},
 };
 

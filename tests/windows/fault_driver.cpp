@@ -1,0 +1,84 @@
+// A stand-in for the copy driver in the Windows build: the run frame around
+// it is the one of the real program, and RUN_FRAME_DRIVER chooses the fault
+// it makes. Every driver runs with an object whose clean-up writes
+// "clean-up" to standard output, so that a test sees whether the frames'
+// clean-up actions ran.
+#include <cstdio>
+#include <cstdlib>
+#include <limits>
+#include <string_view>
+
+#include "failures/failure.h"
+#include "faulting_code.h"
+#include "run_frame/run_frame.h"
+
+namespace fault_driver {
+
+namespace {
+
+struct Clean_Up_Marker {
+  const char* text = "clean-up\n";
+  ~Clean_Up_Marker() { std::fputs(text, stdout); }
+};
+
+struct Driver {
+  std::string_view name;
+  void (*run)();
+};
+
+const Driver Drivers[] = {
+    // Raised: under wine a misaligned load with alignment checking turned
+    // on does not fault.
+    {"raise_datatype_misalignment", [] { Raise(0x80000002); }},
+    {"single_step", Single_Step},
+    {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
+    {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
+    {"null_load", [] { Load_From(0); }},
+    {"raise_noncontinuable_exception", [] { Raise(0xC0000025); }},
+    {"raise_invalid_disposition", [] { Raise(0xC0000026); }},
+    {"raise_array_bounds_exceeded", [] { Raise(0xC000008C); }},
+    {"divide_by_zero", [] { Divide_By_Zero(); }},
+    {"raise_integer_overflow", [] { Raise(0xC0000095); }},
+    {"privileged_instruction", Privileged_Instruction},
+    {"stack_overflow", [] { Use_Stack(std::numeric_limits<std::size_t>::max()); }},
+    // The clean-up actions of the faulting frame itself run too.
+    {"fault_in_frame_with_clean_up",
+     [] {
+       const Clean_Up_Marker inner{"inner clean-up\n"};
+       volatile int zero = 0;
+       volatile int quotient = 1 / zero;
+       (void)quotient;
+     }},
+    // A fault caught by the driver leaves the next one to be caught again.
+    {"fault_after_fault",
+     [] {
+       try {
+         Divide_By_Zero();
+       } catch (const failures::Exception_Occurrence&) {
+       }
+       Load_From(0);
+     }},
+    {"breakpoint", Breakpoint},
+    {"illegal_instruction", Illegal_Instruction},
+    {"raise_unmapped_code", [] { Raise(0xE0000042); }},
+};
+
+}  // namespace
+
+}  // namespace fault_driver
+
+namespace linecopy {
+
+void main() {
+  const char* selected = std::getenv("RUN_FRAME_DRIVER");
+  for (const fault_driver::Driver& driver : fault_driver::Drivers) {
+    if (selected != nullptr && driver.name == selected) {
+      const fault_driver::Clean_Up_Marker marker;
+      driver.run();
+      return;
+    }
+  }
+  std::abort();
+}
+
+}  // namespace linecopy

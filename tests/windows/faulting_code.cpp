@@ -1,0 +1,63 @@
+#include "faulting_code.h"
+
+#include <windows.h>
+
+#include <cstdlib>
+
+namespace fault_driver {
+
+namespace {
+
+constexpr std::size_t Frame_Bytes = 1024;
+constexpr std::size_t Page = 4096;
+
+}  // namespace
+
+__attribute__((noinline)) int Divide_By_Zero() {
+  volatile int zero = 0;
+  return 1 / zero;
+}
+
+__attribute__((noinline)) int Load_From(std::uintptr_t address) {
+  // Through a volatile address, so that no load from null is made a trap.
+  volatile std::uintptr_t hidden = address;
+  return *reinterpret_cast<volatile int*>(hidden);
+}
+
+std::uintptr_t Below_Readable_Page(std::size_t offset) {
+  void* pages = VirtualAlloc(nullptr, 2 * Page, MEM_RESERVE | MEM_COMMIT, PAGE_READONLY);
+  DWORD previous = 0;
+  if (pages == nullptr || !VirtualProtect(pages, Page, PAGE_NOACCESS, &previous)) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages) + Page - offset;
+}
+
+__attribute__((noinline)) void Single_Step() {
+  asm volatile("pushfq; orq $0x100, (%%rsp); popfq; nop; nop" ::: "memory", "cc");
+}
+
+__attribute__((noinline)) void Privileged_Instruction() {
+  asm volatile("hlt");
+}
+
+__attribute__((noinline)) void Illegal_Instruction() {
+  asm volatile("ud2");
+}
+
+__attribute__((noinline)) void Breakpoint() {
+  asm volatile("int3");
+}
+
+__attribute__((noinline)) int Use_Stack(std::size_t bytes) {
+  volatile char frame[Frame_Bytes];
+  frame[0] = 1;
+  frame[Frame_Bytes - 1] = 1;
+  if (bytes <= Frame_Bytes) return frame[0];
+  // Not a tail call: the frame must stay while the deeper ones run.
+  return Use_Stack(bytes - Frame_Bytes) + frame[Frame_Bytes - 1];
+}
+
+__attribute__((noinline)) void Raise(std::uint32_t code) {
+  RaiseException(code, 0, 0, nullptr);
+}
+
+}  // namespace fault_driver
