@@ -48,9 +48,10 @@ std::string Lines_Of_Every_Length(std::size_t longest) {
 }
 
 std::string Nul_And_High_Bytes() {
-  std::string text("\0x\0y\n", 5);
+  using namespace std::string_literals;
+  std::string text = "\0x\0y\n"s;
   for (int byte = 128; byte <= 255; ++byte) text += static_cast<char>(byte);
-  text += std::string("\0\n\x80\xff\0", 6);  // the last line unterminated, ending in NUL
+  text += "\0\n\x80\xff\0"s;  // the last line unterminated, ending in NUL
   return text;
 }
 
@@ -140,11 +141,12 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   EXPECT_TRUE(Same_Bytes(expected.standard_output, result.standard_output)) << "standard output";
   EXPECT_TRUE(Same_Bytes(expected.standard_error, result.standard_error)) << "standard error";
   const std::optional<std::string> output_file = directory.Read_Output();
-  if (expected.output_file) {
-    ASSERT_TRUE(output_file) << "output.txt was not created";
-    EXPECT_TRUE(Same_Bytes(*expected.output_file, *output_file)) << "output.txt";
-  } else {
+  if (!expected.output_file) {
     EXPECT_FALSE(output_file) << "output.txt was created";
+  } else if (!output_file) {
+    ADD_FAILURE() << "output.txt was not created";
+  } else {
+    EXPECT_TRUE(Same_Bytes(*expected.output_file, *output_file)) << "output.txt";
   }
   // Behind a runner the measure is the emulator's as much as the program's.
   if (copy_case.peak_resident_limit_kib != 0 && !Under_Runner()) {

@@ -132,7 +132,8 @@ void Write_All(int descriptor, std::string_view bytes) {
 
 // A FIFO cannot be opened for writing without a reader, so the writer
 // waits for the program to open it (or to end without doing so).
-void Feed_Fifo(std::filesystem::path fifo, std::string bytes, const std::atomic<bool>& ended) {
+void Feed_Fifo(const std::filesystem::path& fifo, const std::string& bytes,
+               const std::atomic<bool>& ended) {
   int descriptor = -1;
   while (!ended) {
     descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);

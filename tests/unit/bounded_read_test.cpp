@@ -111,10 +111,8 @@ TEST(Bounded_Read_At_The_End, Fails_With_End_Error_For_Every_Item_Size) {
     SCOPED_TRACE("item of " + std::to_string(size));
     const Opened_Input input(File, "");
     std::string item(size, '?');
-    const std::optional<Failure> failure =
-        Failure_Of([&] { Get_Line(input.File(), std::span<char>(item)); });
-    ASSERT_TRUE(failure);
-    EXPECT_EQ(failure->kind, &End_Error);
+    EXPECT_THAT(Failure_Of([&] { Get_Line(input.File(), std::span<char>(item)); }),
+                Failed_With(End_Error));
   }
 }
 

@@ -97,9 +97,7 @@ class Guard : public Handles, public testing::WithParamInterface<Guard_Case> {};
 
 TEST_P(Guard, Refuses_The_Operation_Without_Touching_The_Streams) {
   const Current_Scratch_Directory directory;
-  const std::optional<Failure> failure = Failure_Of([&] { GetParam().action(input, output); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, GetParam().kind) << testing::PrintToString(*failure);
+  EXPECT_THAT(Failure_Of([&] { GetParam().action(input, output); }), Failed_With(*GetParam().kind));
   EXPECT_TRUE(output_log.writes.empty());
   EXPECT_TRUE(input_log.writes.empty());
 }
@@ -137,9 +135,7 @@ TEST_P(Stream_Error, Ends_The_Read_With_Device_Error) {
   input_log.read_failure_after = GetParam().failure_after;
   const Lines_Read read = Read_Every_Line(input);
   EXPECT_EQ(read.lines, GetParam().lines_first);
-  ASSERT_TRUE(read.end);
-  EXPECT_EQ(read.end->kind, &Device_Error) << testing::PrintToString(*read.end);
-  EXPECT_THAT(read.end->message, testing::MatchesRegex("[a-z_]+\\.cpp:[0-9]+"));
+  EXPECT_THAT(read.end, Failed_With(Device_Error, Source_Position));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stream_Error, testing::ValuesIn(Stream_Error_Cases),
@@ -154,12 +150,11 @@ TEST_F(Handles, Each_Place_That_Finds_A_Stream_Error_Names_Itself) {
   const std::optional<Failure> single_byte =
       Failure_Of([&] { text_files::Get_Line(input, std::span<char>(one_byte)); });
   const std::optional<Failure> look_ahead = Failure_Of([&] { text_files::End_Of_File(input); });
-  ASSERT_TRUE(chunk && single_byte && look_ahead);
-  for (const Failure& failure : {*chunk, *single_byte, *look_ahead}) {
-    EXPECT_EQ(failure.kind, &Device_Error);
-    EXPECT_THAT(failure.message, testing::MatchesRegex("[a-z_]+\\.cpp:[0-9]+"));
+  for (const std::optional<Failure>& failure : {chunk, single_byte, look_ahead}) {
+    EXPECT_THAT(failure, Failed_With(Device_Error, Source_Position));
   }
-  EXPECT_NE(chunk->message, single_byte->message);
+  const Failure none{nullptr, ""};
+  EXPECT_NE(chunk.value_or(none).message, single_byte.value_or(none).message);
 }
 
 }  // namespace

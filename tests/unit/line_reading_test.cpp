@@ -95,12 +95,9 @@ TEST_P(Whole_Line_Read, Gives_Every_Line_Then_End_Error) {
   const Opened_Input input(kind, read_case.input);
   const Lines_Read read = Read_Every_Line(input.File());
   EXPECT_EQ(read.lines, read_case.Expected(kind));
-  ASSERT_TRUE(read.end);
-  EXPECT_EQ(read.end->kind, &End_Error) << testing::PrintToString(*read.end);
+  EXPECT_THAT(read.end, Failed_With(End_Error));
   // The end stays the end.
-  const std::optional<Failure> again = Failure_Of([&] { Get_Line(input.File()); });
-  ASSERT_TRUE(again);
-  EXPECT_EQ(again->kind, &End_Error);
+  EXPECT_THAT(Failure_Of([&] { Get_Line(input.File()); }), Failed_With(End_Error));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Whole_Line_Read,

@@ -108,10 +108,9 @@ INSTANTIATE_TEST_SUITE_P(Cases, Open_Failure, testing::ValuesIn(Open_Failure_Cas
                          });
 
 TEST_F(Files, Missing_Input_Fails_With_The_Full_Name_Of_Its_Kind) {
-  const std::optional<Failure> failure = Failure_Of(Open_Input);
-  ASSERT_TRUE(failure);
-  EXPECT_STREQ(failure->kind->Full_Name, "FAILURES.IO_FAILURES.NAME_ERROR");
-  EXPECT_EQ(failure->message, "input.txt: No such file or directory");
+  const Failure failure = Failure_Of(Open_Input).value_or(Failure{&Use_Error, "(no failure)"});
+  EXPECT_STREQ(failure.kind->Full_Name, "FAILURES.IO_FAILURES.NAME_ERROR");
+  EXPECT_EQ(failure.message, "input.txt: No such file or directory");
 }
 
 TEST_F(Files, Failed_Open_Leaves_The_Handle_Null) {
@@ -266,10 +265,7 @@ TEST_F(Files, Failing_Line_End_At_Close_Leaves_The_File_Open_And_Listed) {
   log.failing_write = 0;
   Text_File file = Record_Around(Recording_Stream(log, "w"), File_Mode::Out_File);
   const Text_File record = file;
-  const std::optional<Failure> failure = Failure_Of([&] { Close(file); });
-  ASSERT_TRUE(failure);
-  EXPECT_EQ(failure->kind, &Device_Error);
-  EXPECT_THAT(failure->message, testing::MatchesRegex("[a-z_]+\\.cpp:[0-9]+"));
+  EXPECT_THAT(Failure_Of([&] { Close(file); }), Failed_With(Device_Error, Source_Position));
   EXPECT_EQ(file, record);
   EXPECT_EQ(Open_Files, record);
   EXPECT_EQ(log.closes, 0);

@@ -36,7 +36,7 @@ ssize_t Read_From_Log(void* cookie, char* buffer, std::size_t size) {
     return -1;
   }
   const std::size_t taken = std::min({size, log.readable.size(), log.read_failure_after});
-  std::memcpy(buffer, log.readable.data(), taken);
+  log.readable.copy(buffer, taken);
   log.readable.erase(0, taken);
   if (log.read_failure_after != std::string::npos) log.read_failure_after -= taken;
   return static_cast<ssize_t>(taken);

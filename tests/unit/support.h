@@ -30,6 +30,17 @@ struct Failure {
 
 void PrintTo(const Failure& failure, std::ostream* out);
 
+// Matches a failure that happened, of kind, with a message that matches.
+inline auto Failed_With(const failures::Exception_Data& kind,
+                        const testing::Matcher<const std::string&>& message = testing::_) {
+  return testing::Optional(testing::AllOf(testing::Field("kind", &Failure::kind, &kind),
+                                          testing::Field("message", &Failure::message, message)));
+}
+
+// The message of a failure found by a check without a system text: the
+// place of the check in the sources.
+inline const auto Source_Position = testing::MatchesRegex("[a-z_]+\\.cpp:[0-9]+");
+
 // The failure that action raised, or nothing when it returned.
 template <class Action>
 std::optional<Failure> Failure_Of(Action&& action) {
