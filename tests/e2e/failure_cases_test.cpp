@@ -1,0 +1,304 @@
+// Every way the copy can fail, as a user sees it: the exact report on
+// standard error, what reached standard output and output.txt, and exit
+// status 1.
+#include <filesystem>
+#include <functional>
+#include <regex>
+
+#include "harness.h"
+
+namespace e2e {
+namespace {
+
+namespace fs = std::filesystem;
+
+const std::string Two_Lines = "first\nsecond\n";
+
+std::string Report(std::string_view line) {
+  return "\n" + std::string(line) + "\n";
+}
+
+const std::string Program_Error_Of_The_Closing =
+    Report("raised PROGRAM_ERROR : finalize/adjust raised exception");
+
+// Lines enough to fill the output stream's buffer many times over.
+std::string Many_Lines() {
+  std::string text;
+  for (int line = 0; line < 2000; ++line) {
+    text += "line " + std::to_string(line) + ": " + std::string(90, 'x') + '\n';
+  }
+  return text;
+}
+
+// Untouched: the file the test wrote is still there, byte for byte.
+enum class Output_File { Absent, Bytes, Untouched, Directory, Not_Read };
+
+struct Failure_Case {
+  const char* name;
+  std::function<void(const Scratch_Directory&, Run_Options&)> set_up;
+  // With LF line ends; a report given as a pattern is an ECMAScript regex.
+  std::string report;
+  bool report_is_pattern = false;
+  // Where the program behind a runner words the report otherwise.
+  std::optional<std::string> report_behind_runner = std::nullopt;
+  std::string standard_output = "";
+  // Where standard output fails partway, it holds the copy of the lines
+  // before the failing one: whole lines of the input, but not all of them.
+  bool standard_output_cut = false;
+  Output_File output_kind = Output_File::Absent;
+  std::string output_file = "";
+  // Why the case cannot exist for a program behind a runner, if so.
+  const char* needs_the_native_platform = nullptr;
+};
+
+constexpr const char* Unprivileged_Only_Natively =
+    "the runner's own state belongs to the user that runs the tests";
+constexpr const char* Full_Device_Close_Only_Natively =
+    "behind the runner, closing a file on /dev/full does not fail";
+
+void Input_Of_Two_Lines(const Scratch_Directory& directory, Run_Options&) {
+  directory.Write_Input(Two_Lines);
+}
+
+const Failure_Case Failure_Cases[] = {
+    {.name = "Missing_Input",
+     .set_up = [](const Scratch_Directory&, Run_Options&) {},
+     .report =
+         Report("raised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory")},
+    {.name = "Missing_Input_Leaves_An_Existing_Output_Untouched",
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Write_Output("old\n"); },
+     .report =
+         Report("raised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory"),
+     .output_kind = Output_File::Untouched,
+     .output_file = "old\n"},
+    {.name = "Input_Is_A_Directory",
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Make_Directory(Input_Name); },
+     .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: Is a directory")},
+    {.name = "Input_Unreadable",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Two_Lines);
+           directory.Set_Permissions(Input_Name, fs::perms::none);
+           options.unprivileged = true;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: Permission denied"),
+     .needs_the_native_platform = Unprivileged_Only_Natively},
+    {.name = "Output_Is_A_Directory",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Input(Two_Lines);
+           directory.Make_Directory(Output_Name);
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Is a directory"),
+     .output_kind = Output_File::Directory},
+    // The directory is the unprivileged user's, so that only the file's own
+    // permission stands in the way.
+    {.name = "Output_Read_Only",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Two_Lines);
+           directory.Write_Output("old\n");
+           directory.Set_Permissions(
+               Output_Name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
+           directory.Give_To_Unprivileged_User(".");
+           options.unprivileged = true;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
+     .output_kind = Output_File::Untouched,
+     .output_file = "old\n",
+     .needs_the_native_platform = Unprivileged_Only_Natively},
+    {.name = "Output_In_A_Directory_Without_Write_Permission",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Two_Lines);
+           options.unprivileged = true;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
+     .needs_the_native_platform = Unprivileged_Only_Natively},
+    // Reading the start of the process's own memory fails with EIO. A read
+    // failure names the place of the check in the reader's source.
+    {.name = "Read_Error_Before_The_First_Line",
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Make_Symlink(Input_Name, "/proc/self/mem"); },
+     .report = "\nraised FAILURES\\.IO_FAILURES\\.DEVICE_ERROR : [a-z_]+\\.cpp:[0-9]+\n",
+     .report_is_pattern = true,
+     .output_kind = Output_File::Bytes,
+     .output_file = "\n",
+     .needs_the_native_platform = "/proc/self/mem is a Linux file"},
+    // Every line fits the output's buffer, so the close finds the device full.
+    {.name = "Output_On_A_Full_Device_Fails_At_Its_Close",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Input(Two_Lines);
+           directory.Make_Symlink(Output_Name, "/dev/full");
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
+     .standard_output = Two_Lines,
+     .output_kind = Output_File::Not_Read,
+     .needs_the_native_platform = Full_Device_Close_Only_Natively},
+    {.name = "Output_On_A_Full_Device_Fails_In_A_Put_Line",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Input(Many_Lines());
+           directory.Make_Symlink(Output_Name, "/dev/full");
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
+     .standard_output = Many_Lines(),
+     .standard_output_cut = true,
+     .output_kind = Output_File::Not_Read},
+    // In each of these, the first line went to output.txt before standard
+    // output failed, and the closing at the end completed the file.
+    {.name = "Standard_Output_On_A_Full_Device",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_output = Standard_Output::Full_Device;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n"},
+    {.name = "Standard_Output_On_A_Pipe_Without_Reader",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_output = Standard_Output::Broken_Pipe;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Broken pipe"),
+     // The Windows C library has no error number of its own for a pipe
+     // without reader.
+     .report_behind_runner = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Invalid argument"),
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n"},
+    {.name = "Standard_Output_Closed",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_output = Standard_Output::Closed;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n"},
+    // Neither file may land on descriptor 0 or 1: the lines for standard
+    // output would go into output.txt.
+    {.name = "Standard_Output_And_Standard_Input_Closed",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_input = Standard_Input::Closed;
+           options.standard_output = Standard_Output::Closed;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n",
+     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices"},
+    {.name = "Standard_Error_Closed_Loses_The_Report",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_output = Standard_Output::Full_Device;
+           options.standard_error = Standard_Error::Closed;
+         },
+     .report = "",
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n"},
+    // Standard output fails first; then closing output.txt fails, and only
+    // that is reported.
+    {.name = "Failing_Close_Of_The_Output_Replaces_The_Failure",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           directory.Make_Symlink(Output_Name, "/dev/full");
+           options.standard_output = Standard_Output::Full_Device;
+         },
+     .report = Program_Error_Of_The_Closing,
+     .output_kind = Output_File::Not_Read,
+     .needs_the_native_platform = Full_Device_Close_Only_Natively},
+    // The line reader's storage grows beyond what the address space leaves.
+    {.name = "Line_Too_Long_For_The_Memory_Left",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input("before\n" + std::string(std::size_t{16} << 20, 'y'));
+           options.address_space_limit = rlim_t{48} << 20;
+         },
+     .report = Report("raised STORAGE_ERROR : line storage exhausted"),
+     .standard_output = "before\n",
+     .output_kind = Output_File::Bytes,
+     .output_file = "before\n",
+     .needs_the_native_platform = "an emulator needs far more address space than the program"},
+};
+
+void PrintTo(const Failure_Case& failure_case, std::ostream* out) {
+  *out << failure_case.name;
+}
+
+testing::AssertionResult Whole_Lines_But_Not_All(std::string_view all, std::string_view actual) {
+  if (actual.size() >= all.size() || !all.starts_with(actual) ||
+      (!actual.empty() && !actual.ends_with('\n'))) {
+    return testing::AssertionFailure() << "not a proper prefix of whole lines: " << actual.size()
+                                       << " bytes " << Escaped(actual, 80);
+  }
+  return testing::AssertionSuccess();
+}
+
+class Failure : public testing::TestWithParam<Failure_Case> {};
+
+TEST_P(Failure, Ends_With_Its_Report) {
+  const Failure_Case& failure_case = GetParam();
+  if (failure_case.needs_the_native_platform != nullptr && Under_Runner()) {
+    GTEST_SKIP() << failure_case.needs_the_native_platform;
+  }
+  const Scratch_Directory directory;
+  Run_Options options;
+  failure_case.set_up(directory, options);
+
+  const Run_Result result = e2e::Run(directory, options);
+  SCOPED_TRACE(testing::PrintToString(result));
+  EXPECT_EQ(result.exit_status, 1);
+  const std::string report = With_Line_Ends(Under_Runner() && failure_case.report_behind_runner
+                                                ? *failure_case.report_behind_runner
+                                                : failure_case.report);
+  if (failure_case.report_is_pattern) {
+    EXPECT_TRUE(std::regex_match(result.standard_error, std::regex(report)))
+        << "standard error " << Escaped(result.standard_error) << " is not the report " << report;
+  } else {
+    EXPECT_TRUE(Same_Bytes(report, result.standard_error)) << "standard error";
+  }
+  const std::string copy = With_Line_Ends(failure_case.standard_output);
+  if (failure_case.standard_output_cut) {
+    EXPECT_TRUE(Whole_Lines_But_Not_All(copy, result.standard_output)) << "standard output";
+  } else {
+    EXPECT_TRUE(Same_Bytes(copy, result.standard_output)) << "standard output";
+  }
+
+  switch (failure_case.output_kind) {
+    case Output_File::Absent:
+      EXPECT_FALSE(fs::exists(fs::symlink_status(directory.Path_Of(Output_Name))))
+          << "output.txt was created";
+      break;
+    case Output_File::Bytes: {
+      const std::optional<std::string> output = directory.Read_Output();
+      ASSERT_TRUE(output) << "output.txt does not exist";
+      EXPECT_TRUE(Same_Bytes(With_Line_Ends(failure_case.output_file), output.value_or("")))
+          << "output.txt";
+      break;
+    }
+    case Output_File::Untouched:
+      EXPECT_EQ(directory.Read_Output(), failure_case.output_file) << "output.txt";
+      break;
+    case Output_File::Directory:
+      EXPECT_TRUE(fs::is_directory(fs::symlink_status(directory.Path_Of(Output_Name))));
+      break;
+    case Output_File::Not_Read:
+      break;
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Failure, testing::ValuesIn(Failure_Cases),
+                         [](const testing::TestParamInfo<Failure_Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
+}  // namespace
+}  // namespace e2e
