@@ -39,6 +39,11 @@ int Write_Byte(int byte, Stream* stream);
 
 int Close_Stream(Stream* stream);
 void Make_Unbuffered(Stream* stream);
+// The program does its stream work on one thread at a time, so a stream
+// need not take its lock around every call: where the stream library lets
+// the caller take the locking over, this does so. The streams of
+// Open_Stream come that way already.
+void Use_From_One_Thread(Stream* stream);
 bool Has_Error(Stream* stream);
 void Clear_Error(Stream* stream);
 int Descriptor(Stream* stream);

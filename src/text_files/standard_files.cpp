@@ -15,6 +15,7 @@ char Standard_Error_Name[] = "*stderr";
 void Fill(Text_File file, platform::Stream* stream, char* name, File_Mode mode) {
   *file = Text_File_Record{};
   file->stream = stream;
+  platform::Use_From_One_Thread(stream);
   file->name = name;
   file->mode = mode;
   file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));

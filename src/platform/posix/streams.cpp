@@ -1,4 +1,5 @@
 // Stream calls whose behaviour differs on POSIX systems.
+#include <stdio_ext.h>
 #include <sys/stat.h>
 
 #include <cerrno>
@@ -16,6 +17,7 @@ const char* Text_Mode_Suffix() {
 Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
   Stream* stream = std::fopen(name, mode);
   if (stream == nullptr) return nullptr;
+  Use_From_One_Thread(stream);
   struct stat status;
   if (fstat(fileno(stream), &status) != 0) {
     is_regular_file.reset();
@@ -30,6 +32,10 @@ Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_
   }
   is_regular_file = S_ISREG(status.st_mode);
   return stream;
+}
+
+void Use_From_One_Thread(Stream* stream) {
+  __fsetlocking(stream, FSETLOCKING_BYCALLER);
 }
 
 int Descriptor(Stream* stream) {
