@@ -15,16 +15,17 @@ constexpr std::size_t Joined_Part = 512;
 
 void Put_Line(Text_File file, std::string_view item) {
   Check_Write_Status(file);
-  std::string_view rest = item;
-  if (item.size() > Joined_Part) {
-    Write_Buf(file, item.data(), item.size() - Joined_Part);
-    rest = item.substr(item.size() - Joined_Part);
-  }
+  const std::size_t head = item.size() > Joined_Part ? item.size() - Joined_Part : 0;
+  Write_Buf(file, item.data(), head);  // nothing when the line fits
+  // The rest is counted from the head so that the compiler cannot bound it
+  // and leaves the copy to the library's memcpy: the string instruction it
+  // puts in place of a copy of bounded size is slow for short lines.
+  const std::size_t rest = item.size() - head;
   char joined[Joined_Part + 1];
-  std::memcpy(joined, rest.data(), rest.size());
-  joined[rest.size()] = Line_Terminator;
+  std::memcpy(joined, item.data() + head, rest);
+  joined[rest] = Line_Terminator;
   Increment(file->line_number);
-  Write_Buf(file, joined, rest.size() + 1);
+  Write_Buf(file, joined, rest + 1);
   file->column_number = 1;
 }
 
