@@ -1,6 +1,7 @@
 # The Windows build: cross-built with MinGW-w64, its tests run under wine.
+# groff renders the manual that goes beside linecopy.exe.
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev g++-mingw-w64-x86-64-posix \
-  wine wine64
+  wine wine64 groff-base
 windows_dir="$root/build-windows"
 cmake -S "$root" -B "$windows_dir" --toolchain "$root/cmake/mingw-w64.cmake" \
   -DCMAKE_BUILD_TYPE=Release
