@@ -2,6 +2,7 @@
 // own, so that a stack overflow can be handled too, describes the fault by
 // its code and hands it on; the exception thrown from there unwinds through
 // the signal frame into the faulting code. Written for x86-64 Linux.
+#include <sys/mman.h>
 #include <ucontext.h>
 
 #include <csignal>
@@ -16,9 +17,8 @@ namespace platform {
 namespace {
 
 // Room for the handler and for the unwinder that an exception thrown from
-// it starts. One thread per process catches faults, so one stack serves.
+// it starts.
 constexpr std::size_t Signal_Stack_Size = std::size_t{128} * 1024;
-alignas(16) unsigned char signal_stack[Signal_Stack_Size];
 
 Fault_Handler fault_handler = nullptr;
 
@@ -85,10 +85,16 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* context) {
 
 void Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
-  stack_t stack{};
-  stack.ss_sp = signal_stack;
-  stack.ss_size = sizeof signal_stack;
-  sigaltstack(&stack, nullptr);
+  // Mapped rather than static: whoever takes the thread down may release
+  // the signal stack it finds, as a sanitizer's thread exit does.
+  void* signal_stack = mmap(nullptr, Signal_Stack_Size, PROT_READ | PROT_WRITE,
+                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
+  if (signal_stack != MAP_FAILED) {
+    stack_t stack{};
+    stack.ss_sp = signal_stack;
+    stack.ss_size = Signal_Stack_Size;
+    sigaltstack(&stack, nullptr);
+  }
 
   struct sigaction action {};
   action.sa_sigaction = On_Fault_Signal;
