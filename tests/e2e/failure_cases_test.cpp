@@ -49,7 +49,17 @@ struct Failure_Case {
   std::string output_file = "";
   // Why the case cannot exist for a program behind a runner, if so.
   const char* needs_the_native_platform = nullptr;
+  bool limits_the_address_space = false;
 };
+
+// The address sanitizer's allocator ends the program itself when an
+// allocation fails, and cannot start in a small address space.
+constexpr bool Built_With_Address_Sanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
 
 constexpr const char* Unprivileged_Only_Natively =
     "the runner's own state belongs to the user that runs the tests";
@@ -226,7 +236,8 @@ const Failure_Case Failure_Cases[] = {
      .standard_output = "before\n",
      .output_kind = Output_File::Bytes,
      .output_file = "before\n",
-     .needs_the_native_platform = "an emulator needs far more address space than the program"},
+     .needs_the_native_platform = "an emulator needs far more address space than the program",
+     .limits_the_address_space = true},
 };
 
 void PrintTo(const Failure_Case& failure_case, std::ostream* out) {
@@ -248,6 +259,9 @@ TEST_P(Failure, Ends_With_Its_Report) {
   const Failure_Case& failure_case = GetParam();
   if (failure_case.needs_the_native_platform != nullptr && Under_Runner()) {
     GTEST_SKIP() << failure_case.needs_the_native_platform;
+  }
+  if (failure_case.limits_the_address_space && Built_With_Address_Sanitizer) {
+    GTEST_SKIP() << "the address sanitizer cannot start in a small address space";
   }
   const Scratch_Directory directory;
   Run_Options options;

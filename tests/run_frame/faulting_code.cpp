@@ -5,6 +5,8 @@
 // faults, so that the unwinder finds every frame.
 #include "faulting_code.h"
 
+#include <cstdint>
+
 namespace frame_driver {
 
 namespace {
@@ -17,7 +19,9 @@ volatile int zero = 0;
 
 }  // namespace
 
-__attribute__((noinline)) int Divide_By_Zero() {
+// The fault is the point here and below, so a sanitizer is kept from
+// reporting it first.
+__attribute__((noinline, no_sanitize("address", "undefined"))) int Divide_By_Zero() {
   return 1 / zero;
 }
 
@@ -51,7 +55,8 @@ __attribute__((noinline)) int Non_Canonical_Load() {
   return static_cast<int>(loaded);
 }
 
-__attribute__((noinline)) int Load_From(const volatile int* address) {
+__attribute__((noinline, no_sanitize("address", "undefined"))) int Load_From(
+    const volatile int* address) {
   // Through a volatile pointer, so that no load from null is made a trap.
   const volatile int* volatile hidden = address;
   return *hidden;
@@ -65,13 +70,27 @@ __attribute__((noinline)) void Breakpoint() {
   asm volatile("int3");
 }
 
-__attribute__((noinline)) int Use_Stack(std::size_t bytes) {
+namespace {
+
+std::uintptr_t Stack_Address() {
+  return reinterpret_cast<std::uintptr_t>(__builtin_frame_address(0));
+}
+
+// The depth is measured on the stack itself, whatever size a build gives
+// each frame.
+__attribute__((noinline)) int Recurse(std::uintptr_t top, std::size_t bytes) {
   volatile char frame[Frame_Bytes];
   frame[0] = 1;
   frame[Frame_Bytes - 1] = 1;
-  if (bytes <= Frame_Bytes) return frame[0];
+  if (top - Stack_Address() >= bytes) return frame[0];
   // Not a tail call: the frame must stay while the deeper ones run.
-  return Use_Stack(bytes - Frame_Bytes) + frame[Frame_Bytes - 1];
+  return Recurse(top, bytes) + frame[Frame_Bytes - 1];
+}
+
+}  // namespace
+
+__attribute__((noinline)) int Use_Stack(std::size_t bytes) {
+  return Recurse(Stack_Address(), bytes);
 }
 
 }  // namespace frame_driver

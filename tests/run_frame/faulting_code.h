@@ -18,7 +18,7 @@ int Non_Canonical_Load();
 int Load_From(const volatile int* address);
 void Illegal_Instruction();
 void Breakpoint();
-// Uses about bytes of stack, then returns; recursion, one frame per KiB.
+// Uses at least bytes of stack, then returns.
 int Use_Stack(std::size_t bytes);
 
 }  // namespace frame_driver

@@ -29,6 +29,15 @@ const std::string Cleaned_Up = "clean-up\n";
 
 constexpr const char* Made_File = "made.txt";
 
+// The address sanitizer's allocator ends the program itself when an
+// allocation fails, and cannot start in a small address space.
+constexpr bool Built_With_Address_Sanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 struct Frame_Case {
   std::string name = "";
   const char* driver = "";
@@ -42,6 +51,7 @@ struct Frame_Case {
   Run_Options options = {};
   // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
   std::optional<std::string> made_file = std::nullopt;
+  bool exhausts_the_heap = false;
 };
 
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
@@ -113,17 +123,21 @@ std::vector<Frame_Case> Frame_Cases() {
 
       {.name = "Failed_New",
        .driver = "bad_alloc",
-       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
+       .exhausts_the_heap = true},
       {.name = "Failed_New_With_The_Heap_Exhausted",
        .driver = "exhausted_new",
-       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
+       .exhausts_the_heap = true},
       {.name = "Raise_With_The_Heap_Exhausted",
        .driver = "exhausted_raise",
        .settings = {{"RUN_FRAME_KIND", "STORAGE_ERROR"}, {"RUN_FRAME_MESSAGE", "heap exhausted"}},
-       .standard_error = Report("raised STORAGE_ERROR : heap exhausted")},
+       .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
+       .exhausts_the_heap = true},
       {.name = "Fault_With_The_Heap_Exhausted",
        .driver = "exhausted_fault",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"),
+       .exhausts_the_heap = true},
 
       {.name = "Integer_Divide_By_Zero",
        .driver = "divide_by_zero",
@@ -271,6 +285,9 @@ class Frame : public testing::TestWithParam<Frame_Case> {
 
 TEST_P(Frame, EndsAsExpected) {
   const Frame_Case& expected = GetParam();
+  if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
+    GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
+  }
   const Scratch_Directory directory;
   setenv("RUN_FRAME_DRIVER", expected.driver, 1);
   for (const Setting& setting : expected.settings) {
