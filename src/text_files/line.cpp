@@ -37,12 +37,11 @@ void Raise_Line_Storage_Exhausted() {
   failures::Raise_Exception(failures::Storage_Error, "line storage exhausted");
 }
 
-Line::~Line() {
-  if (!Is_In_Place()) platform::Release(bytes_);
+void Line::Release() noexcept {
+  platform::Release(bytes_);
 }
 
-void Line::Reserve(std::size_t capacity) {
-  if (capacity <= capacity_) return;
+void Line::Grow(std::size_t capacity) {
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.
   void* grown =

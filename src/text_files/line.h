@@ -12,13 +12,17 @@ class Line {
   Line() = default;
   Line(Line&& other) noexcept;
   Line& operator=(Line&& other) noexcept;
-  ~Line();
+  ~Line() {
+    if (!Is_In_Place()) Release();
+  }
 
   std::string_view View() const { return {bytes_, length_}; }
 
   // Makes room for at least capacity bytes, keeping the ones held; raises
   // Storage_Error when the storage cannot be had.
-  void Reserve(std::size_t capacity);
+  void Reserve(std::size_t capacity) {
+    if (capacity > capacity_) Grow(capacity);
+  }
   char* End() { return bytes_ + length_; }
   void Grow_By(std::size_t count) { length_ += count; }
 
@@ -29,6 +33,8 @@ class Line {
 
   bool Is_In_Place() const { return bytes_ == in_place_; }
   void Take(Line& other) noexcept;
+  void Grow(std::size_t capacity);
+  void Release() noexcept;
 
   char* bytes_ = in_place_;
   std::size_t length_ = 0;

@@ -21,9 +21,27 @@ inline void Increment(Count& count) {
 
 // --- Guards ---------------------------------------------------------------
 
-void Check_File_Open(Text_File file);
-void Check_Read_Status(Text_File file);
-void Check_Write_Status(Text_File file);
+// They run for every line read or written, so they are inline and only
+// their failures are calls.
+[[noreturn]] void Raise_Not_Open();
+[[noreturn]] void Raise_Not_Readable();
+[[noreturn]] void Raise_Not_Writable();
+
+inline void Check_File_Open(Text_File file) {
+  if (file == nullptr) Raise_Not_Open();
+}
+
+inline void Check_Read_Status(Text_File file) {
+  Check_File_Open(file);
+  if (file->mode != File_Mode::In_File && file->mode != File_Mode::Inout_File) {
+    Raise_Not_Readable();
+  }
+}
+
+inline void Check_Write_Status(Text_File file) {
+  Check_File_Open(file);
+  if (file->mode == File_Mode::In_File) Raise_Not_Writable();
+}
 
 // --- System texts ---------------------------------------------------------
 
