@@ -111,11 +111,11 @@ std::vector<Workload> Workloads(bool smoke) {
     };
   }
   return {
-      {"short lines", Shape::Short_Lines, 64 * MiB, 7},
-      {"4 KiB lines", Shape::Page_Lines, 256 * MiB, 7},
-      {"one line", Shape::One_Line, 16 * MiB, 9},
-      {"one line", Shape::One_Line, 64 * MiB, 7},
-      {"one line", Shape::One_Line, 256 * MiB, 7},
+      {"short lines", Shape::Short_Lines, 64 * MiB, 11},
+      {"4 KiB lines", Shape::Page_Lines, 256 * MiB, 9},
+      {"one line", Shape::One_Line, 16 * MiB, 15},
+      {"one line", Shape::One_Line, 64 * MiB, 11},
+      {"one line", Shape::One_Line, 256 * MiB, 9},
       {"short lines", Shape::Short_Lines, 1 * GiB, 3},
   };
 }
