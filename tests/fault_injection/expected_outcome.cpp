@@ -37,6 +37,12 @@ bool Is_Standard(const std::string& target) {
   return target == "stdin" || target == "stdout" || target == "stderr";
 }
 
+// The driver runs on a stack of 32 MiB; every other mapping is smaller.
+bool Is_Driver_Stack(const std::string& mapping) {
+  constexpr long Driver_Stack_KiB = 32 * 1024;
+  return mapping.starts_with("mapping-") && std::stol(mapping.substr(8)) >= Driver_Stack_KiB;
+}
+
 // copying: output.txt has been created, so that the heap is asked only for
 // the storage of lines.
 Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
@@ -56,6 +62,10 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   if (call == "fclose") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
   }
+  if (call == "mmap" || call == "mprotect" || call.starts_with("pthread_")) {
+    // Without the stack of its own the program cannot start.
+    return Report("STORAGE_ERROR", "heap exhausted");
+  }
   if (call == "malloc" || call == "realloc") {
     return Report("STORAGE_ERROR", copying ? "line storage exhausted" : "heap exhausted");
   }
@@ -74,6 +84,20 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
   }
   if (call.call == "fstat" && call.target == "output.txt") {
     return "a file that is only written needs no kind";
+  }
+  if (call.call == "sigaltstack" || call.call == "sigaction") {
+    return "processor faults are then left to the platform, and a copy makes none";
+  }
+  if (call.call == "signal") {
+    return "the broken-pipe signal keeps its default, which matters only to a standard output "
+           "whose reader has gone";
+  }
+  if (call.call == "fcntl" || call.call == "open") {
+    return "only a closed standard descriptor needs the null device";
+  }
+  if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
+  if ((call.call == "mmap" || call.call == "mprotect") && !Is_Driver_Stack(call.target)) {
+    return "without the signal stack only a stack overflow goes unreported, and a copy makes none";
   }
   return std::nullopt;
 }

@@ -13,6 +13,10 @@
 #include <string_view>
 #include <vector>
 
+// The record itself is written past the wrapper of open.
+// NOLINTNEXTLINE(bugprone-reserved-identifier)
+extern "C" int __real_open(const char* name, int flags, ...);
+
 namespace fault_injection {
 
 namespace {
@@ -94,7 +98,7 @@ class Run_Record {
     }
     text += "blocks " + std::to_string(blocks_.size()) + '\n';
     const int descriptor =
-        open(trace_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+        __real_open(trace_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
     if (descriptor < 0) return;
     std::string_view rest = text;
     while (!rest.empty()) {

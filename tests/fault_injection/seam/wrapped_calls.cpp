@@ -5,13 +5,19 @@
 // otherwise passes it on to the real function. A failure looks the way the
 // C library shows it: the same result, errno, and for reads and writes the
 // stream's error indicator.
+#include <fcntl.h>
+#include <pthread.h>
+#include <stdio_ext.h>
+#include <sys/mman.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
-#include <stdio_ext.h>
 #include <cerrno>
+#include <csignal>
+#include <cstdarg>
 #include <cstdio>
 #include <cstdlib>
+#include <string>
 
 #include "run_record.h"
 
@@ -35,6 +41,20 @@ int __real_fclose(std::FILE* stream);
 void* __real_malloc(std::size_t size);
 void* __real_realloc(void* block, std::size_t size);
 void __real_free(void* block);
+void* __real_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
+                  off_t offset);
+int __real_mprotect(void* address, std::size_t size, int protection);
+int __real_munmap(void* address, std::size_t size);
+int __real_pthread_attr_init(pthread_attr_t* attributes);
+int __real_pthread_attr_setstack(pthread_attr_t* attributes, void* stack, std::size_t size);
+int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
+                          void* argument);
+int __real_sigaltstack(const stack_t* stack, stack_t* old_stack);
+int __real_sigaction(int signal_number, const struct sigaction* action,
+                     struct sigaction* old_action);
+sighandler_t __real_signal(int signal_number, sighandler_t handler);
+int __real_fcntl(int descriptor, int command, ...);
+int __real_open(const char* name, int flags, ...);
 
 }  // extern "C"
 
@@ -54,6 +74,11 @@ int Write_Error(std::FILE* stream) {
   struct stat status;
   const bool regular = __real_fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
   return regular ? ENOSPC : EPIPE;
+}
+
+// A mapping is told apart from the others by its size.
+std::string Mapping(std::size_t size) {
+  return "mapping-" + std::to_string(size / 1024) + "KiB";
 }
 
 }  // namespace
@@ -180,6 +205,104 @@ void* __wrap_realloc(void* block, std::size_t size) {
 void __wrap_free(void* block) {
   if (block != nullptr) fault_injection::Block_Released(block);
   __real_free(block);
+}
+
+// --- Start-up: the driver's stack and thread, fault signals, descriptors ----
+
+void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
+                  off_t offset) {
+  if (Should_Fail("mmap", Mapping(size), CALL_SITE)) {
+    errno = ENOMEM;
+    return MAP_FAILED;
+  }
+  return __real_mmap(address, size, protection, flags, descriptor, offset);
+}
+
+int __wrap_mprotect(void* address, std::size_t size, int protection) {
+  if (Should_Fail("mprotect", Mapping(size), CALL_SITE)) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return __real_mprotect(address, size, protection);
+}
+
+int __wrap_munmap(void* address, std::size_t size) {
+  if (Should_Fail("munmap", Mapping(size), CALL_SITE)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return __real_munmap(address, size);
+}
+
+int __wrap_pthread_attr_init(pthread_attr_t* attributes) {
+  if (Should_Fail("pthread_attr_init", "thread", CALL_SITE)) return ENOMEM;
+  return __real_pthread_attr_init(attributes);
+}
+
+int __wrap_pthread_attr_setstack(pthread_attr_t* attributes, void* stack, std::size_t size) {
+  if (Should_Fail("pthread_attr_setstack", "thread", CALL_SITE)) return EINVAL;
+  return __real_pthread_attr_setstack(attributes, stack, size);
+}
+
+int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
+                          void* argument) {
+  if (Should_Fail("pthread_create", "thread", CALL_SITE)) return EAGAIN;
+  return __real_pthread_create(thread, attributes, body, argument);
+}
+
+int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
+  if (Should_Fail("sigaltstack", "signals", CALL_SITE)) {
+    errno = ENOMEM;
+    return -1;
+  }
+  return __real_sigaltstack(stack, old_stack);
+}
+
+int __wrap_sigaction(int signal_number, const struct sigaction* action,
+                     struct sigaction* old_action) {
+  if (Should_Fail("sigaction", "signals", CALL_SITE)) {
+    errno = EINVAL;
+    return -1;
+  }
+  return __real_sigaction(signal_number, action, old_action);
+}
+
+sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
+  if (Should_Fail("signal", "signals", CALL_SITE)) {
+    errno = EINVAL;
+    return SIG_ERR;
+  }
+  return __real_signal(signal_number, handler);
+}
+
+// The commands that take no argument are passed on without one.
+int __wrap_fcntl(int descriptor, int command, ...) {
+  if (Should_Fail("fcntl", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
+    errno = EBADF;
+    return -1;
+  }
+  if (command == F_GETFD || command == F_GETFL || command == F_GETPIPE_SZ) {
+    return __real_fcntl(descriptor, command);
+  }
+  va_list arguments;
+  va_start(arguments, command);
+  void* argument = va_arg(arguments, void*);
+  va_end(arguments);
+  return __real_fcntl(descriptor, command, argument);
+}
+
+// Only an open that may create a file takes a mode.
+int __wrap_open(const char* name, int flags, ...) {
+  if (Should_Fail("open", name, CALL_SITE)) {
+    errno = EACCES;
+    return -1;
+  }
+  if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return __real_open(name, flags);
+  va_list arguments;
+  va_start(arguments, flags);
+  const mode_t mode = va_arg(arguments, mode_t);
+  va_end(arguments);
+  return __real_open(name, flags, mode);
 }
 
 }  // extern "C"
