@@ -33,6 +33,16 @@ std::uint64_t File_Size(const std::string& path) {
   return static_cast<std::uint64_t>(status.st_size);
 }
 
+// Reads the whole file, so that each contender finds it in the page cache:
+// a machine may page out a file that has not been read for a few seconds.
+void Read_Through(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  static char block[1 << 20];
+  while (file.read(block, sizeof block)) {
+  }
+  if (!file.eof()) throw std::runtime_error("cannot read " + path);
+}
+
 bool Output_Equals_Input(const std::string& directory) {
   std::ifstream first(directory + "/output.txt", std::ios::binary);
   std::ifstream second(directory + "/input.txt", std::ios::binary);
@@ -76,6 +86,7 @@ Result Measure(const Workload& workload, const Made_Input& input, Sink sink,
       const int who = (round + turn) % Contender_Count;
       const std::string output = directory + "/output.txt";
       unlink(output.c_str());  // emptying a large file is no part of any copy
+      Read_Through(directory + "/input.txt");
       measured[who] = Run(contenders[who], sink, directory);
       Check_Copy(contenders[who], measured[who], sink, directory, input, round == 0);
     }
