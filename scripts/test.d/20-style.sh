@@ -7,7 +7,7 @@
 # targets only by a clang build with LINECOPY_FUZZ on, so each of those is
 # checked through the compile database of that build.
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang
+  g++-mingw-w64-x86-64-posix groff-base clang-16
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -52,7 +52,7 @@ style_check() {
     -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   cmake -S "$root" -B "$style_dir/native" -DCMAKE_BUILD_TYPE=Release \
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLINECOPY_WINDOWS_BUILD="$style_dir/windows" >/dev/null
-  cmake -S "$root" -B "$style_dir/fuzz" -DCMAKE_CXX_COMPILER=clang++ -DLINECOPY_FUZZ=ON \
+  cmake -S "$root" -B "$style_dir/fuzz" -DCMAKE_CXX_COMPILER=clang++-16 -DLINECOPY_FUZZ=ON \
     -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
   local native_units=() windows_units=() fuzz_units=()
   mapfile -t native_units < <(style_units_of "$style_dir/native/compile_commands.json")
