@@ -8,8 +8,8 @@
 // often around the reader's edges (the chunk of 79, the first capacity of
 // 500, the joined write of 512, the doubled capacities), now and then long
 // up to a MiB; their bytes are any but LF, with CR, NUL, FF and the bytes
-// above 127 among them. Some lines are preceded by a page mark, which the copy drops;
-// the last line has no terminator, which the copy adds.
+// above 127 among them. Some lines are preceded by a page mark, which the
+// copy drops; the last line has no terminator, which the copy adds.
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
