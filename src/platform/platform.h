@@ -113,11 +113,12 @@ struct Fault {
   std::uintptr_t address = 0;
 };
 
-// Called on the faulting thread, on a stack of its own. Throwing from it
-// turns the fault into an exception that propagates from the faulting
-// instruction, running the clean-up actions of every frame it leaves (code
-// that may fault is built with -fnon-call-exceptions for this). Returning
-// leaves the fault to the platform, which ends the process its own way.
+// Called on the faulting thread, with stack room kept for it, so that it
+// runs after a stack overflow too. Throwing from it turns the fault into an
+// exception that propagates from the faulting instruction, running the
+// clean-up actions of every frame it leaves (code that may fault is built
+// with -fnon-call-exceptions for this). Returning leaves the fault to the
+// platform, which ends the process its own way.
 using Fault_Handler = void (*)(const Fault& fault);
 
 // From now on every processor fault of the calling thread goes to handler;

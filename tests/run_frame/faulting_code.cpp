@@ -47,7 +47,7 @@ __attribute__((noinline)) void Privileged_Instruction() {
 }
 
 __attribute__((noinline)) int Non_Canonical_Load() {
-  long loaded;
+  std::int64_t loaded;
   asm volatile("movabsq $0x8000000000000000, %%rax; movq (%%rax), %0"
                : "=r"(loaded)
                :
