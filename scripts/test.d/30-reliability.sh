@@ -48,13 +48,10 @@ reliability_memcheck() {
   # The suite starts a script in the program's place, so that it runs every
   # case it runs against the native program. valgrind writes to a
   # descriptor of its own, never to the program's standard streams, which
-  # some cases close, and into a folder that the unprivileged cases may
-  # write to as well.
+  # some cases close.
   local logs="$reliability_memcheck_dir/memcheck"
   rm -rf "$logs"
   mkdir -p "$logs/by-process"
-  chmod 1777 "$logs/by-process"
-  chmod 755 "$logs"
   cat >"$logs/linecopy" <<EOF
 #!/bin/sh
 exec 9>>"$logs/by-process/\$\$.log"

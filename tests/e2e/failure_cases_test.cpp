@@ -103,8 +103,6 @@ const Failure_Case Failure_Cases[] = {
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Is a directory"),
      .output_kind = Output_File::Directory},
-    // The directory is the unprivileged user's, so that only the file's own
-    // permission stands in the way.
     {.name = "Output_Read_Only",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
@@ -112,7 +110,6 @@ const Failure_Case Failure_Cases[] = {
            directory.Write_Output("old\n");
            directory.Set_Permissions(
                Output_Name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
-           directory.Give_To_Unprivileged_User(".");
            options.unprivileged = true;
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
@@ -123,6 +120,9 @@ const Failure_Case Failure_Cases[] = {
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
            directory.Write_Input(Two_Lines);
+           directory.Set_Permissions(".", fs::perms::owner_read | fs::perms::owner_exec |
+                                              fs::perms::group_read | fs::perms::group_exec |
+                                              fs::perms::others_read | fs::perms::others_exec);
            options.unprivileged = true;
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),

@@ -1,8 +1,10 @@
 // Starting the program under test and collecting what it leaves.
 #include <fcntl.h>
-#include <grp.h>
+#include <linux/capability.h>
 #include <poll.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
+#include <sys/syscall.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -63,9 +65,26 @@ constexpr const char* Start_Steps[] = {
     "enter the scratch directory",
     "set up standard streams",
     "set the address-space limit",
-    "drop privileges",
+    "give up the power to pass over file permissions",
     "execute the program",
 };
+
+// For root, takes the capabilities that pass over file permissions out of
+// what the next program gets: out of the bounding set, which decides what
+// root has after exec, and out of the inheritable set, which would bring
+// them in again. Any other user has no such power to give up.
+bool Give_Up_Permission_Override() {
+  if (geteuid() != 0) return true;
+  constexpr int Overriding[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
+  __user_cap_header_struct header{_LINUX_CAPABILITY_VERSION_3, 0};
+  __user_cap_data_struct sets[_LINUX_CAPABILITY_U32S_3] = {};
+  if (syscall(SYS_capget, &header, sets) != 0) return false;
+  for (const int capability : Overriding) {
+    if (prctl(PR_CAPBSET_DROP, capability, 0, 0, 0) != 0) return false;
+    sets[CAP_TO_INDEX(capability)].inheritable &= ~CAP_TO_MASK(capability);
+  }
+  return syscall(SYS_capset, &header, sets) == 0;
+}
 
 // Runs in the forked child: only system calls from here to exec.
 [[noreturn]] void Become_Program(const Scratch_Directory& directory, const Run_Options& options,
@@ -107,13 +126,7 @@ constexpr const char* Start_Steps[] = {
     if (setrlimit(RLIMIT_AS, &limit) != 0) fail();
   }
   ++step;
-  if (options.unprivileged) {
-    if (setgroups(0, nullptr) != 0 ||
-        setresgid(Unprivileged_Group, Unprivileged_Group, Unprivileged_Group) != 0 ||
-        setresuid(Unprivileged_User, Unprivileged_User, Unprivileged_User) != 0) {
-      fail();
-    }
-  }
+  if (options.unprivileged && !Give_Up_Permission_Override()) fail();
   ++step;
   execvp(argv[0], argv);
   fail();

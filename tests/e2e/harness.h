@@ -23,18 +23,13 @@
 
 namespace e2e {
 
-// The user that unprivileged runs drop to; also the owner that
-// Scratch_Directory::Give_To_Unprivileged_User gives files to.
-inline constexpr uid_t Unprivileged_User = 65534;
-inline constexpr gid_t Unprivileged_Group = 65534;
-
 inline constexpr std::string_view Input_Name = "input.txt";
 inline constexpr std::string_view Output_Name = "output.txt";
 
 // A fresh temporary directory, removed with everything in it when the object
 // goes (permissions are restored first, so that nothing a test locked stays
 // behind). It can be entered by every user; writing in it is left to its
-// owner unless a test gives it away.
+// owner.
 class Scratch_Directory {
  public:
   Scratch_Directory();
@@ -54,7 +49,6 @@ class Scratch_Directory {
   // Run_Options::input_fifo_bytes feeds a FIFO named input.txt.
   void Make_Fifo(std::string_view name) const;
   void Set_Permissions(std::string_view name, std::filesystem::perms permissions) const;
-  void Give_To_Unprivileged_User(std::string_view name) const;
 
   // Nothing when the file does not exist.
   std::optional<std::string> Read_File(std::string_view name) const;
@@ -77,7 +71,10 @@ struct Run_Options {
   // Written to the FIFO input.txt (Scratch_Directory::Make_Fifo) once the
   // program opens it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;
-  bool unprivileged = false;  // run as Unprivileged_User, with no supplementary groups
+  // Run with the file permissions applying to the program as to any user:
+  // root's power to pass over them is taken from it. The program keeps the
+  // test's user, so that it can be reached wherever the build tree is.
+  bool unprivileged = false;
   std::optional<rlim_t> address_space_limit;  // bytes, RLIMIT_AS of the program
   // A program still running then is killed.
   std::chrono::seconds time_limit{120};

@@ -69,11 +69,6 @@ void Scratch_Directory::Set_Permissions(std::string_view name, fs::perms permiss
   fs::permissions(Path_Of(name), permissions, fs::perm_options::replace);
 }
 
-void Scratch_Directory::Give_To_Unprivileged_User(std::string_view name) const {
-  const fs::path path = Path_Of(name);
-  if (lchown(path.c_str(), Unprivileged_User, Unprivileged_Group) != 0) Fail("cannot chown", path);
-}
-
 std::optional<std::string> Scratch_Directory::Read_File(std::string_view name) const {
   const fs::path path = Path_Of(name);
   std::error_code error;
