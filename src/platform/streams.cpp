@@ -25,10 +25,6 @@ int Write_Byte(int byte, Stream* stream) {
   return std::fputc(byte, stream);
 }
 
-int Close_Stream(Stream* stream) {
-  return std::fclose(stream);
-}
-
 void Make_Unbuffered(Stream* stream) {
   std::setvbuf(stream, nullptr, _IONBF, 0);
 }

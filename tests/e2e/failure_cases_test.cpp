@@ -61,10 +61,10 @@ constexpr bool Built_With_Address_Sanitizer =
     false;
 #endif
 
+// wine opens files in its server process, with the rights of whoever
+// started that server, not with the rights of the program.
 constexpr const char* Unprivileged_Only_Natively =
-    "the runner's own state belongs to the user that runs the tests";
-constexpr const char* Full_Device_Close_Only_Natively =
-    "behind the runner, closing a file on /dev/full does not fail";
+    "behind the runner, files are opened with the rights of the runner's server";
 
 void Input_Of_Two_Lines(const Scratch_Directory& directory, Run_Options&) {
   directory.Write_Input(Two_Lines);
@@ -146,8 +146,7 @@ const Failure_Case Failure_Cases[] = {
          },
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
      .standard_output = Two_Lines,
-     .output_kind = Output_File::Not_Read,
-     .needs_the_native_platform = Full_Device_Close_Only_Natively},
+     .output_kind = Output_File::Not_Read},
     {.name = "Output_On_A_Full_Device_Fails_In_A_Put_Line",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options&) {
@@ -223,8 +222,7 @@ const Failure_Case Failure_Cases[] = {
            options.standard_output = Standard_Output::Full_Device;
          },
      .report = Program_Error_Of_The_Closing,
-     .output_kind = Output_File::Not_Read,
-     .needs_the_native_platform = Full_Device_Close_Only_Natively},
+     .output_kind = Output_File::Not_Read},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .set_up =

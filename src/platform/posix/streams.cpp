@@ -34,6 +34,10 @@ Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_
   return stream;
 }
 
+int Close_Stream(Stream* stream) {
+  return std::fclose(stream);
+}
+
 void Use_From_One_Thread(Stream* stream) {
   __fsetlocking(stream, FSETLOCKING_BYCALLER);
 }

@@ -3,6 +3,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -45,6 +46,18 @@ Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_
     is_regular_file = (status.st_mode & _S_IFMT) == _S_IFREG;
   }
   return stream;
+}
+
+// The buffer is written out before the close, so that a write that fails
+// there is reported whatever the C runtime's fclose makes of a failed
+// flush: wine's, for one, closes such a stream and says it went well.
+int Close_Stream(Stream* stream) {
+  const bool flushed = std::fflush(stream) == 0;
+  const int flush_error = errno;
+  const int closed = std::fclose(stream);
+  if (flushed) return closed;
+  errno = flush_error;
+  return EOF;
 }
 
 int Descriptor(Stream* stream) {
