@@ -34,12 +34,14 @@ void Get_Line_In_Memory(benchmark::State& state) {
   record.is_regular_file = true;
 
   std::size_t left = lines;
+  // As the copy reads: every line into the storage of the one before.
+  text_files::Line line;
   while (state.KeepRunning()) {
     if (left == 0) {
       std::rewind(stream);
       left = lines;
     }
-    const text_files::Line line = text_files::Get_Line(&record);
+    text_files::Get_Line(&record, line);
     if (line.View().size() != length) {
       state.SkipWithError("a line came back with the wrong length");
       break;

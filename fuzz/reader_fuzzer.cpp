@@ -127,6 +127,8 @@ void Check_Whole_Lines(std::string_view input, Source source, bool ask_end_first
   const std::string_view pass = ask_end_first ? "end test, then whole line" : "whole line";
   const std::vector<fuzz::Model_Line> lines = fuzz::Lines_Of(input, regular);
   const Open_Input opened(input, source);
+  // As the copy reads: every line into the storage of the one before.
+  text_files::Line line;
   for (std::size_t index = 0;; ++index) {
     if (ask_end_first) {
       const std::size_t offset = index < lines.size() ? lines[index].start : input.size();
@@ -135,11 +137,14 @@ void Check_Whole_Lines(std::string_view input, Source source, bool ask_end_first
       }
     }
     try {
-      const text_files::Line line = text_files::Get_Line(opened.File());
+      text_files::Get_Line(opened.File(), line);
       if (index >= lines.size())
         Mismatch(source, pass, index, "a line after the last", {}, line.View());
       if (line.View() != lines[index].text) {
         Mismatch(source, pass, index, "the line differs", lines[index].text, line.View());
+      }
+      if (line.Terminated().back() != text_files::Line_Terminator) {
+        Mismatch(source, pass, index, "no terminator behind the line");
       }
     } catch (const Exception_Occurrence& failure) {
       if (!failure.Is(End_Error)) Mismatch(source, pass, index, failure.Id->Full_Name);

@@ -16,10 +16,12 @@ void main() {
     // untouched.
     Open(Input, File_Mode::In_File, "input.txt", "");
     Create(Output, File_Mode::Out_File, "output.txt", "");
+    // One line's storage serves every line.
+    Line line;
     for (;;) {
-      const Line line = Get_Line(Input);
-      Put_Line(Output, line.View());
-      Put_Line(line.View());
+      Get_Line(Input, line);
+      Put_Line(Output, line);
+      Put_Line(line);
     }
   } catch (const failures::Exception_Occurrence& failure) {
     if (!failure.Is(failures::io_failures::End_Error)) throw;

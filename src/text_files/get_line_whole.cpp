@@ -17,6 +17,12 @@ constexpr std::size_t Longest_Line = std::numeric_limits<Count>::max();
 
 Line Get_Line(Text_File file) {
   Line line;
+  Get_Line(file, line);
+  return line;
+}
+
+void Get_Line(Text_File file, Line& line) {
+  line.Clear();
   for (;;) {
     // Each bounded read may store as many bytes as the line holds so far,
     // and at least First_Capacity: 500, 500, 1000, 2000, ...
@@ -26,7 +32,7 @@ Line Get_Line(Text_File file) {
     line.Reserve(so_far + room);
     const Count stored = Get_Line(file, std::span<char>(line.End(), room));
     line.Grow_By(static_cast<std::size_t>(stored));
-    if (static_cast<std::size_t>(stored) < room) return line;
+    if (static_cast<std::size_t>(stored) < room) return;
 
     // The room is exactly full, so the line may go on. Should the look-ahead
     // take this line's terminator, it is counted here; otherwise the next
@@ -36,7 +42,7 @@ Line Get_Line(Text_File file) {
         file->line_mark_pending = false;
         Terminator_Step(file);
       }
-      return line;
+      return;
     }
   }
 }

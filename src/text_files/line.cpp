@@ -9,7 +9,7 @@ namespace text_files {
 void Line::Take(Line& other) noexcept {
   length_ = other.length_;
   if (other.Is_In_Place()) {
-    std::memcpy(in_place_, other.in_place_, length_);
+    std::memcpy(in_place_, other.in_place_, length_ + 1);
     bytes_ = in_place_;
     capacity_ = Held_In_Place;
   } else {
@@ -17,8 +17,8 @@ void Line::Take(Line& other) noexcept {
     capacity_ = other.capacity_;
   }
   other.bytes_ = other.in_place_;
-  other.length_ = 0;
   other.capacity_ = Held_In_Place;
+  other.Clear();
 }
 
 Line::Line(Line&& other) noexcept {
@@ -44,10 +44,10 @@ void Line::Release() noexcept {
 void Line::Grow(std::size_t capacity) {
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.
-  void* grown =
-      Is_In_Place() ? platform::Allocate(capacity) : platform::Reallocate(bytes_, capacity);
+  const std::size_t size = capacity + 1;
+  void* grown = Is_In_Place() ? platform::Allocate(size) : platform::Reallocate(bytes_, size);
   if (grown == nullptr) Raise_Line_Storage_Exhausted();
-  if (Is_In_Place()) std::memcpy(grown, in_place_, length_);
+  if (Is_In_Place()) std::memcpy(grown, in_place_, length_ + 1);
   bytes_ = static_cast<char*>(grown);
   capacity_ = capacity;
 }

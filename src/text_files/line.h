@@ -5,11 +5,15 @@
 
 namespace text_files {
 
+inline constexpr char Line_Terminator = '\n';
+
 // One line read from a file: its bytes, without the line terminator, in
-// storage of its own that is released with it.
+// storage of its own that is released with it. A terminator always stands
+// right behind the bytes, so that the line goes out with it from where it
+// is, without another copy.
 class Line {
  public:
-  Line() = default;
+  Line() { bytes_[0] = Line_Terminator; }
   Line(Line&& other) noexcept;
   Line& operator=(Line&& other) noexcept;
   ~Line() {
@@ -17,6 +21,8 @@ class Line {
   }
 
   std::string_view View() const { return {bytes_, length_}; }
+  // The bytes and the terminator behind them.
+  std::string_view Terminated() const { return {bytes_, length_ + 1}; }
 
   // Makes room for at least capacity bytes, keeping the ones held; raises
   // Storage_Error when the storage cannot be had.
@@ -24,7 +30,15 @@ class Line {
     if (capacity > capacity_) Grow(capacity);
   }
   char* End() { return bytes_ + length_; }
-  void Grow_By(std::size_t count) { length_ += count; }
+  void Grow_By(std::size_t count) {
+    length_ += count;
+    bytes_[length_] = Line_Terminator;
+  }
+  // Empties the line and keeps its storage for the next one.
+  void Clear() {
+    length_ = 0;
+    bytes_[0] = Line_Terminator;
+  }
 
  private:
   // Most lines fit in the first room that a whole-line read offers; held in
@@ -38,8 +52,9 @@ class Line {
 
   char* bytes_ = in_place_;
   std::size_t length_ = 0;
+  // Not counting the place of the terminator, which is always there too.
   std::size_t capacity_ = Held_In_Place;
-  char in_place_[Held_In_Place];
+  char in_place_[Held_In_Place + 1];
 };
 
 [[noreturn]] void Raise_Line_Storage_Exhausted();

@@ -20,7 +20,6 @@ enum class File_Mode : std::uint8_t { In_File = 0, Inout_File = 1, Out_File = 2,
 // Counts run from 1 and stop growing at their greatest value.
 using Count = std::int32_t;
 
-inline constexpr char Line_Terminator = '\n';
 inline constexpr char Page_Mark = '\f';
 
 struct Text_File_Record {
@@ -62,12 +61,17 @@ void Close(Text_File& file);
 
 void Put_Line(Text_File file, std::string_view item);
 void Put_Line(std::string_view item);  // on Current_Output
+// The same for a line that Get_Line gave, written from where it is.
+void Put_Line(Text_File file, const Line& line);
+void Put_Line(const Line& line);  // on Current_Output
 void New_Line(Text_File file, Count spacing = 1);
 
 // --- Reading --------------------------------------------------------------
 
 // The next whole line, whatever its length.
 Line Get_Line(Text_File file);
+// The same into line, in place of what it held, reusing its storage.
+void Get_Line(Text_File file, Line& line);
 // Fills item from the current line; the number of bytes stored. The line's
 // terminator is consumed only when the line ended within item.
 Count Get_Line(Text_File file, std::span<char> item);

@@ -100,6 +100,14 @@ TEST_P(Whole_Line_Read, Gives_Every_Line_Then_End_Error) {
   EXPECT_THAT(Failure_Of([&] { Get_Line(input.File()); }), Failed_With(End_Error));
 }
 
+TEST_P(Whole_Line_Read, Gives_The_Same_Lines_Into_One_Line_Storage) {
+  const auto& [kind, read_case] = GetParam();
+  const Opened_Input input(kind, read_case.input);
+  const Lines_Read read = Read_Every_Line_Into_One(input.File());
+  EXPECT_EQ(read.lines, read_case.Expected(kind));
+  EXPECT_THAT(read.end, Failed_With(End_Error));
+}
+
 INSTANTIATE_TEST_SUITE_P(Cases, Whole_Line_Read,
                          testing::Combine(testing::Values(Input_Kind::Regular_File,
                                                           Input_Kind::Pipe),

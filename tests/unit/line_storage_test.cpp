@@ -10,43 +10,43 @@ namespace {
 
 using text_files::Line;
 
-Line Line_Of(const std::string& bytes) {
-  Line line;
-  // In two steps, as a whole-line read grows a line across its rooms.
-  const std::size_t first = bytes.size() / 2;
-  line.Reserve(first);
-  std::memcpy(line.End(), bytes.data(), first);
-  line.Grow_By(first);
-  line.Reserve(bytes.size());
-  std::memcpy(line.End(), bytes.data() + first, bytes.size() - first);
-  line.Grow_By(bytes.size() - first);
-  return line;
-}
-
 class Line_Storage : public testing::TestWithParam<std::size_t> {};
 
-TEST_P(Line_Storage, Growing_Keeps_The_Bytes) {
+TEST_P(Line_Storage, Growing_Keeps_The_Bytes_With_The_Terminator_Behind_Them) {
   const std::string bytes = Pattern(GetParam());
-  EXPECT_EQ(Line_Of(bytes).View(), bytes);
+  const Line line = Line_Of(bytes);
+  EXPECT_EQ(line.View(), bytes);
+  EXPECT_EQ(line.Terminated(), bytes + '\n');
 }
 
 TEST_P(Line_Storage, Moving_Keeps_The_Bytes_And_Empties_The_Source) {
   const std::string bytes = Pattern(GetParam());
   Line source = Line_Of(bytes);
   Line moved(std::move(source));
-  EXPECT_EQ(moved.View(), bytes);
+  EXPECT_EQ(moved.Terminated(), bytes + '\n');
   // A moved-from line is defined to be empty.
   // NOLINTNEXTLINE(bugprone-use-after-move,clang-analyzer-cplusplus.Move)
-  EXPECT_TRUE(source.View().empty());
+  EXPECT_EQ(source.Terminated(), "\n");
 
   // Onto a line that holds bytes of its own, in place and on the heap.
   for (std::size_t held : {std::size_t{3}, std::size_t{2000}}) {
     Line target = Line_Of(Pattern(held));
     target = std::move(moved);
-    EXPECT_EQ(target.View(), bytes);
+    EXPECT_EQ(target.Terminated(), bytes + '\n');
     moved = std::move(target);
   }
   EXPECT_EQ(moved.View(), bytes);
+}
+
+TEST_P(Line_Storage, Clearing_Empties_The_Line_For_The_Next) {
+  Line line = Line_Of(Pattern(GetParam()));
+  line.Clear();
+  EXPECT_EQ(line.Terminated(), "\n");
+  const std::string next = Pattern(7);
+  line.Reserve(next.size());
+  std::memcpy(line.End(), next.data(), next.size());
+  line.Grow_By(next.size());
+  EXPECT_EQ(line.Terminated(), next + '\n');
 }
 
 // 500 bytes is the most a line holds in place.

@@ -32,32 +32,43 @@ struct Split_Case {
   std::vector<std::size_t> requests;
 };
 
-class Put_Line_Requests : public Recorded_Output, public testing::WithParamInterface<Split_Case> {};
+// A line is written from any bytes, or from a line that a read gave.
+enum class Line_Form { Bytes, Line_Read };
+
+class Put_Line_Requests : public Recorded_Output,
+                          public testing::WithParamInterface<std::tuple<Line_Form, Split_Case>> {};
 
 TEST_P(Put_Line_Requests, Joins_Up_To_512_Bytes_With_The_Terminator) {
-  const std::string line = Pattern(GetParam().length);
-  Put_Line(file, line);
+  const auto& [form, split] = GetParam();
+  const std::string line = Pattern(split.length);
+  if (form == Line_Form::Bytes) {
+    Put_Line(file, line);
+  } else {
+    Put_Line(file, Line_Of(line));
+  }
   std::vector<std::size_t> sizes;
   std::string written;
   for (const std::string& request : log.writes) {
     sizes.push_back(request.size());
     written += request;
   }
-  EXPECT_EQ(sizes, GetParam().requests);
+  EXPECT_EQ(sizes, split.requests);
   EXPECT_EQ(written, line + '\n');
   EXPECT_EQ(file->line_number, 2);
   EXPECT_EQ(file->column_number, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(Lengths, Put_Line_Requests,
-                         testing::Values(Split_Case{0, {1}}, Split_Case{1, {2}},
-                                         Split_Case{511, {512}}, Split_Case{512, {513}},
-                                         Split_Case{513, {1, 513}}, Split_Case{600, {88, 513}},
-                                         Split_Case{1025, {513, 513}},
-                                         Split_Case{100000, {99488, 513}}),
-                         [](const testing::TestParamInfo<Split_Case>& info) {
-                           return "Line_Of_" + std::to_string(info.param.length);
-                         });
+INSTANTIATE_TEST_SUITE_P(
+    Lengths, Put_Line_Requests,
+    testing::Combine(testing::Values(Line_Form::Bytes, Line_Form::Line_Read),
+                     testing::Values(Split_Case{0, {1}}, Split_Case{1, {2}}, Split_Case{511, {512}},
+                                     Split_Case{512, {513}}, Split_Case{513, {1, 513}},
+                                     Split_Case{600, {88, 513}}, Split_Case{1025, {513, 513}},
+                                     Split_Case{100000, {99488, 513}})),
+    [](const testing::TestParamInfo<Put_Line_Requests::ParamType>& info) {
+      const char* form = std::get<0>(info.param) == Line_Form::Bytes ? "Bytes_" : "Line_Read_";
+      return form + std::string("Line_Of_") + std::to_string(std::get<1>(info.param).length);
+    });
 
 TEST_F(Recorded_Output, Passes_Every_Byte_Unchanged) {
   std::string line("\0\f\r\x1a", 4);

@@ -135,6 +135,18 @@ std::string Pattern(std::size_t length) {
   return bytes;
 }
 
+text_files::Line Line_Of(std::string_view bytes) {
+  text_files::Line line;
+  const std::size_t first = bytes.size() / 2;
+  line.Reserve(first);
+  std::memcpy(line.End(), bytes.data(), first);
+  line.Grow_By(first);
+  line.Reserve(bytes.size());
+  std::memcpy(line.End(), bytes.data() + first, bytes.size() - first);
+  line.Grow_By(bytes.size() - first);
+  return line;
+}
+
 void Write_File(const fs::path& path, std::string_view bytes) {
   std::ofstream file(path, std::ios::binary | std::ios::trunc);
   file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
@@ -198,6 +210,18 @@ Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most) {
   while (read.lines.size() < at_most) {
     read.end = Failure_Of([&] { read.lines.emplace_back(text_files::Get_Line(file).View()); });
     if (read.end) break;
+  }
+  return read;
+}
+
+Lines_Read Read_Every_Line_Into_One(text_files::Text_File file, std::size_t at_most) {
+  Lines_Read read;
+  text_files::Line line;
+  while (read.lines.size() < at_most) {
+    read.end = Failure_Of([&] { text_files::Get_Line(file, line); });
+    if (read.end) break;
+    read.lines.emplace_back(line.View());
+    EXPECT_EQ(line.Terminated(), read.lines.back() + text_files::Line_Terminator);
   }
   return read;
 }

@@ -79,6 +79,10 @@ class Current_Scratch_Directory {
 // of the reader, so that a piece delivered twice, lost or out of place shows.
 std::string Pattern(std::size_t length);
 
+// A line holding bytes, grown in two steps as a whole-line read grows a
+// line across its rooms.
+text_files::Line Line_Of(std::string_view bytes);
+
 void Write_File(const std::filesystem::path& path, std::string_view bytes);
 std::string Read_File(const std::filesystem::path& path);
 
@@ -125,6 +129,9 @@ struct Lines_Read {
 };
 
 Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most = 100);
+// The same, each line read into one line's storage in place of the last;
+// also checks that the terminator stands behind each line there.
+Lines_Read Read_Every_Line_Into_One(text_files::Text_File file, std::size_t at_most = 100);
 
 // What a recording stream saw, and how it is told to fail.
 struct Stream_Log {
