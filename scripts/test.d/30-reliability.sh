@@ -18,6 +18,13 @@ reliability_fuzz_seconds=60
 # itself to start in.
 reliability_measuring_cases='Line_Of_Fifty_Million_Bytes_In_Under_70_MB'
 reliability_small_address_space_cases='Line_Too_Long_For_The_Memory_Left'
+# A processor fault is thrown from the signal stack into the driver's stack.
+# From there the address sanitizer clears the marks of the frames it leaves
+# only on the stack that the C library reports for the thread, which the
+# driver's stack of its own is not: after a stack overflow it then reports
+# the frames that the overflow left behind, and under an unlimited stack
+# size it warns that it cannot clear them at all.
+reliability_sanitizer_blind_cases='Frame\.EndsAsExpected/(Stack_Overflow|Stack_Overflow_After_A_Caught_One|Stack_Of_33_MiB_Without_A_Stack_Limit)( |$)'
 
 reliability_sanitizers() {
   echo "--- AddressSanitizer and UndefinedBehaviorSanitizer"
@@ -36,7 +43,7 @@ reliability_sanitizers() {
 
   echo "--- every other suite (sanitized)"
   ctest --test-dir "$reliability_asan_dir" --output-on-failure -j "$(nproc)" \
-    -E "^faults\.|$reliability_measuring_cases"
+    -E "^faults\.|$reliability_measuring_cases|$reliability_sanitizer_blind_cases"
 }
 
 reliability_memcheck() {

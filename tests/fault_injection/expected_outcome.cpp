@@ -62,7 +62,7 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   if (call == "fclose") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
   }
-  if (call == "mmap" || call == "mprotect" || call.starts_with("pthread_")) {
+  if (call == "mmap" || call == "mprotect") {
     // Without the stack of its own the program cannot start.
     return Report("STORAGE_ERROR", "heap exhausted");
   }

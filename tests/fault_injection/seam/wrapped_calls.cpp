@@ -6,7 +6,6 @@
 // C library shows it: the same result, errno, and for reads and writes the
 // stream's error indicator.
 #include <fcntl.h>
-#include <pthread.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
 #include <sys/stat.h>
@@ -45,10 +44,6 @@ void* __real_mmap(void* address, std::size_t size, int protection, int flags, in
                   off_t offset);
 int __real_mprotect(void* address, std::size_t size, int protection);
 int __real_munmap(void* address, std::size_t size);
-int __real_pthread_attr_init(pthread_attr_t* attributes);
-int __real_pthread_attr_setstack(pthread_attr_t* attributes, void* stack, std::size_t size);
-int __real_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
-                          void* argument);
 int __real_sigaltstack(const stack_t* stack, stack_t* old_stack);
 int __real_sigaction(int signal_number, const struct sigaction* action,
                      struct sigaction* old_action);
@@ -232,22 +227,6 @@ int __wrap_munmap(void* address, std::size_t size) {
     return -1;
   }
   return __real_munmap(address, size);
-}
-
-int __wrap_pthread_attr_init(pthread_attr_t* attributes) {
-  if (Should_Fail("pthread_attr_init", "thread", CALL_SITE)) return ENOMEM;
-  return __real_pthread_attr_init(attributes);
-}
-
-int __wrap_pthread_attr_setstack(pthread_attr_t* attributes, void* stack, std::size_t size) {
-  if (Should_Fail("pthread_attr_setstack", "thread", CALL_SITE)) return EINVAL;
-  return __real_pthread_attr_setstack(attributes, stack, size);
-}
-
-int __wrap_pthread_create(pthread_t* thread, const pthread_attr_t* attributes, void* (*body)(void*),
-                          void* argument) {
-  if (Should_Fail("pthread_create", "thread", CALL_SITE)) return EAGAIN;
-  return __real_pthread_create(thread, attributes, body, argument);
 }
 
 int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
