@@ -41,6 +41,12 @@ void Line::Release() noexcept {
   platform::Release(bytes_);
 }
 
+void Line::Give_Back() noexcept {
+  Release();
+  bytes_ = in_place_;
+  capacity_ = Held_In_Place;
+}
+
 void Line::Grow(std::size_t capacity) {
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.

@@ -34,8 +34,11 @@ class Line {
     length_ += count;
     bytes_[length_] = Line_Terminator;
   }
-  // Empties the line and keeps its storage for the next one.
+  // Empties the line and keeps its storage for the next one, unless that
+  // storage is so large that keeping it would hold the memory of one long
+  // line for the rest of the copy.
   void Clear() {
+    if (capacity_ > Kept_Capacity) Give_Back();
     length_ = 0;
     bytes_[0] = Line_Terminator;
   }
@@ -44,11 +47,14 @@ class Line {
   // Most lines fit in the first room that a whole-line read offers; held in
   // place, they cost no heap request.
   static constexpr std::size_t Held_In_Place = 500;
+  // Growing to this size again costs little beside reading such a line.
+  static constexpr std::size_t Kept_Capacity = std::size_t{1} << 20;
 
   bool Is_In_Place() const { return bytes_ == in_place_; }
   void Take(Line& other) noexcept;
   void Grow(std::size_t capacity);
   void Release() noexcept;
+  void Give_Back() noexcept;
 
   char* bytes_ = in_place_;
   std::size_t length_ = 0;

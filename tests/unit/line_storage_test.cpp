@@ -50,7 +50,9 @@ TEST_P(Line_Storage, Clearing_Empties_The_Line_For_The_Next) {
 }
 
 // 500 bytes is the most a line holds in place.
-INSTANTIATE_TEST_SUITE_P(Lengths, Line_Storage, testing::Values(0, 1, 499, 500, 501, 1000, 70000));
+// Storage of more than a MiB is given back when the line is cleared.
+INSTANTIATE_TEST_SUITE_P(Lengths, Line_Storage,
+                         testing::Values(0, 1, 499, 500, 501, 1000, 70000, 3 << 20));
 
 }  // namespace
 }  // namespace text_files_test
