@@ -1,6 +1,8 @@
-# Shared by the scripts: where things are, and installing what is missing.
+# Shared by the scripts: where the source tree is, and installing what is
+# missing. The builds themselves are the presets of CMakePresets.json, which
+# cmake finds in the directory it is started in: the scripts start it in
+# "$root".
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
-build_dir="$root/build"
 
 # Installs the named Debian packages that are not installed yet.
 ensure_packages() {

@@ -1,5 +1,9 @@
-# The native build and its whole test suite.
+#!/usr/bin/env bash
+# The native release build and its whole test suite: the default workflow
+# of CMakePresets.json.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+cd "$root"
+
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev
-cmake -S "$root" -B "$build_dir" -DCMAKE_BUILD_TYPE=Release
-cmake --build "$build_dir" -j "$(nproc)"
-ctest --test-dir "$build_dir" --output-on-failure -j "$(nproc)"
+cmake --workflow --preset default

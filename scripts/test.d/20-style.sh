@@ -1,3 +1,4 @@
+#!/usr/bin/env bash
 # Style: every C++ source is formatted as .clang-format says, and clang-tidy
 # (with .clang-tidy) finds nothing in the project's own sources.
 #
@@ -6,25 +7,29 @@
 # The Windows sources are only compiled by the cross build, and the fuzz
 # targets only by a clang build with LINECOPY_FUZZ on, so each of those is
 # checked through the compile database of that build.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+cd "$root"
+
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
   g++-mingw-w64-x86-64-posix groff-base clang-16
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
-style_units_of() {
+units_of() {
   grep -o '"file": "[^"]*"' "$1" | cut -d'"' -f4 | sort -u | grep -E "^$root/" |
     grep -vE "^$root/build" || true
 }
 
 # Runs clang-tidy on the given units, several at a time; prints the findings
 # and fails when there are any.
-style_tidy() {
+tidy() {
   local database_dir=$1 log=$2
   shift 2
   [ $# -gt 0 ] || return 0
   echo "clang-tidy: $# translation units ($(basename "$database_dir"))"
   if ! printf '%s\n' "$@" |
-    xargs -P "$(nproc)" -n 1 clang-tidy-16 -p "$database_dir" --quiet "${style_tidy_extra[@]}" \
+    xargs -P 6 -n 1 clang-tidy-16 -p "$database_dir" --quiet "${tidy_extra[@]}" \
       >"$log" 2>&1; then
     grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
     echo "style: clang-tidy found problems (full log: $log)" >&2
@@ -32,8 +37,7 @@ style_tidy() {
   fi
 }
 
-style_check() {
-  local style_dir="$root/build-style"
+check() {
   local sources=()
   mapfile -t sources < <(cd "$root" && git ls-files --cached --others --exclude-standard \
     -- '*.cpp' '*.h' | while read -r file; do [ -f "$file" ] && echo "$root/$file"; done)
@@ -46,19 +50,21 @@ style_check() {
   clang-format --dry-run --Werror "${sources[@]}"
 
   # Configuring is enough: a compile database names every translation unit
-  # of its build with its flags. The native one is told of a cross build so
-  # that it has the suites that run the Windows program too.
-  cmake -S "$root" -B "$style_dir/windows" --toolchain "$root/cmake/mingw-w64.cmake" \
-    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-  cmake -S "$root" -B "$style_dir/native" -DCMAKE_BUILD_TYPE=Release \
-    -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLINECOPY_WINDOWS_BUILD="$style_dir/windows" >/dev/null
-  cmake -S "$root" -B "$style_dir/fuzz" -DCMAKE_CXX_COMPILER=clang++-16 -DLINECOPY_FUZZ=ON \
-    -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  # of its build with its flags. The builds are those of the presets: the
+  # suites that run the Windows program are in the native build told of
+  # the cross build (windows-tests), the Windows sources in the cross build
+  # (windows), the fuzz target in the clang build (fuzz).
+  local preset
+  for preset in windows windows-tests fuzz; do
+    cmake --preset "$preset" >/dev/null
+  done
+  local native_db="$root/build-windows/host" windows_db="$root/build-windows"
+  local fuzz_db="$root/build-fuzz"
   local native_units=() windows_units=() fuzz_units=()
-  mapfile -t native_units < <(style_units_of "$style_dir/native/compile_commands.json")
-  mapfile -t windows_units < <(style_units_of "$style_dir/windows/compile_commands.json" |
+  mapfile -t native_units < <(units_of "$native_db/compile_commands.json")
+  mapfile -t windows_units < <(units_of "$windows_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}"))
-  mapfile -t fuzz_units < <(style_units_of "$style_dir/fuzz/compile_commands.json" |
+  mapfile -t fuzz_units < <(units_of "$fuzz_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}"))
 
   # A source that no build compiles would escape the check unseen.
@@ -72,18 +78,18 @@ style_check() {
     return 1
   fi
 
-  local style_tidy_extra=()
-  style_tidy "$style_dir/native" "$style_dir/native/clang-tidy.log" "${native_units[@]}"
-  style_tidy "$style_dir/fuzz" "$style_dir/fuzz/clang-tidy.log" "${fuzz_units[@]}"
+  local tidy_extra=()
+  tidy "$native_db" "$native_db/clang-tidy.log" "${native_units[@]}"
+  tidy "$fuzz_db" "$fuzz_db/clang-tidy.log" "${fuzz_units[@]}"
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
   # folders that the cross compiler searches.
-  style_tidy_extra=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)
+  tidy_extra=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)
   local folder
   while read -r folder; do
-    style_tidy_extra+=("--extra-arg=-isystem$folder")
+    tidy_extra+=("--extra-arg=-isystem$folder")
   done < <(x86_64-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/search starts here:/,/End of search list./p' | sed -n 's|^ \(.*/c++.*\)$|\1|p')
-  style_tidy "$style_dir/windows" "$style_dir/windows/clang-tidy.log" "${windows_units[@]}"
+  tidy "$windows_db" "$windows_db/clang-tidy.log" "${windows_units[@]}"
 }
-style_check
+check

@@ -1,7 +1,12 @@
+#!/usr/bin/env bash
 # The packages as a user gets them. The Debian package of the release build is
 # unpacked into a scratch root, and the program found there copies the
 # example; the .zip of the Windows build (made by the Windows stage) is
 # unpacked and its program copies the example under wine.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+cd "$root"
+
 ensure_packages "${build_packages[@]}" dpkg-dev groff-base
 
 package_fail() {
@@ -32,13 +37,13 @@ package_check_copy() {
 }
 
 package_check_deb() {
-  # The native stage's release build, configured and built the same way, so
-  # that after it there is nothing left to build.
-  local release_dir=$build_dir scratch=$1
-  cmake -S "$root" -B "$release_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$release_dir" -j "$(nproc)" >/dev/null
+  # The native stage's release build, by the same presets, so that after it
+  # there is nothing left to build.
+  local release_dir="$root/build-release" scratch=$1
+  cmake --preset default >/dev/null
+  cmake --build --preset default >/dev/null
   rm -rf "$release_dir/packages"
-  cpack --config "$release_dir/CPackConfig.cmake" -B "$release_dir/packages" >/dev/null
+  cpack --preset default -B "$release_dir/packages" >/dev/null
 
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release_dir/CMakeCache.txt")
@@ -88,9 +93,9 @@ package_check_zip() {
     return 0
   fi
   # Configured again, so that a build made before the packaging rules has them.
-  cmake -S "$root" -B "$windows_dir" >/dev/null
+  cmake --preset windows >/dev/null
   rm -rf "$windows_dir/packages"
-  cpack --config "$windows_dir/CPackConfig.cmake" -B "$windows_dir/packages" >/dev/null
+  cpack --preset windows -B "$windows_dir/packages" >/dev/null
   local version
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
   local zip="$windows_dir/packages/linecopy-$version-win64.zip"
