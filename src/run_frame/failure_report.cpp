@@ -1,7 +1,9 @@
 // The end of every failure that nothing handled: the open files are
 // completed and closed, a two-line report goes to standard error, and the
 // process ends with status 1. Nothing here takes memory from the heap.
-#include "platform/platform.h"
+#include <cstdio>
+#include <cstdlib>
+
 #include "run_frame/run_frame.h"
 
 namespace run_frame {
@@ -13,7 +15,7 @@ constexpr char Line_Feed = '\n';
 
 void Put_Char_Stderr(char byte) {
   // A report that cannot be written is lost; the exit status still tells.
-  platform::Write_Byte(static_cast<unsigned char>(byte), platform::Standard_Error_Stream());
+  std::fputc(static_cast<unsigned char>(byte), stderr);
 }
 
 void Write_Report(const failures::Exception_Occurrence& failure) {
@@ -59,7 +61,7 @@ void Unhandled_Terminate() {
 }
 
 void OS_Exit(int status) {
-  platform::Exit_Process(status);
+  std::exit(status);
 }
 
 }  // namespace run_frame

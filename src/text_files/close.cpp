@@ -1,3 +1,6 @@
+#include <cerrno>
+#include <cstdlib>
+
 #include "text_files/steps.h"
 
 namespace text_files {
@@ -37,12 +40,12 @@ void Close(Text_File& file) {
   int close_error = 0;
   if (!file->is_system_file && platform::Close_Stream(file->stream) != 0) {
     close_failed = true;
-    close_error = platform::Last_Error();
+    close_error = errno;
   }
   Unchain_File(file);
   if (!file->is_system_file) {
     file->~Text_File_Record();
-    platform::Release(file);
+    std::free(file);
   }
   file = nullptr;
   if (close_failed) Raise_Device_Error(nullptr, close_error);

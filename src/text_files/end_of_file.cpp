@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "text_files/steps.h"
 
 namespace text_files {
@@ -9,10 +11,10 @@ namespace {
 // taken here is recorded so that the next read does not look for it again.
 bool Ends_After_Line_Mark(Text_File file) {
   const int byte = Getc(file);
-  if (byte == platform::End_Of_Stream) return true;
+  if (byte == EOF) return true;
   if (byte == Page_Mark && file->is_regular_file) {
     file->page_mark_pending = true;
-    return Nextc(file) == platform::End_Of_Stream;
+    return Nextc(file) == EOF;
   }
   Ungetc(byte, file);
   return false;
@@ -24,14 +26,14 @@ bool End_Of_File(Text_File file) {
   Check_Read_Status(file);
   if (!file->line_mark_pending) {
     const int byte = Getc(file);
-    if (byte == platform::End_Of_Stream) return true;
+    if (byte == EOF) return true;
     if (byte != Line_Terminator) {
       Ungetc(byte, file);
       return false;
     }
     file->line_mark_pending = true;
   } else if (file->page_mark_pending) {
-    return Nextc(file) == platform::End_Of_Stream;
+    return Nextc(file) == EOF;
   }
   return Ends_After_Line_Mark(file);
 }

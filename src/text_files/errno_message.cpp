@@ -1,4 +1,6 @@
+#include <cerrno>
 #include <charconv>
+#include <cstdio>
 
 #include "failures/kinds.h"
 #include "text_files/steps.h"
@@ -17,7 +19,7 @@ failures::Message_Text Errno_Message(std::string_view name, int error_number) {
 }
 
 void Raise_Device_Error(Text_File file, int error_number) {
-  if (file != nullptr) platform::Clear_Error(file->stream);
+  if (file != nullptr) std::clearerr(file->stream);
   failures::Raise_Exception(failures::io_failures::Device_Error, Errno_Message(error_number));
 }
 

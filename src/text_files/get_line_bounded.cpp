@@ -1,4 +1,5 @@
 // The bounded read: fills a caller's buffer from the current line.
+#include <cstdio>
 #include <cstring>
 
 #include "failures/kinds.h"
@@ -28,8 +29,8 @@ enum class Chunk_End { Line_Goes_On, Line_Ended };
 Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
   char scratch[Scratch_Size];
   std::memset(scratch, Line_Terminator, size);
-  if (platform::Read_Up_To_Line_End(scratch, size, file->stream) == nullptr) {
-    if (platform::Has_Error(file->stream)) Raise_At(Device_Error);
+  if (std::fgets(scratch, size, file->stream) == nullptr) {
+    if (std::ferror(file->stream) != 0) Raise_At(Device_Error);
     if (stored > 0) return Chunk_End::Line_Ended;  // an unterminated last line
     Raise_At(End_Error);
   }
@@ -92,7 +93,7 @@ Count Get_Line(Text_File file, std::span<char> item) {
 
   // One place is left: a single byte decides.
   const int byte = Getc(file);
-  if (byte == platform::End_Of_Stream) {
+  if (byte == EOF) {
     if (stored == 0) Raise_At(End_Error);
     return stored;  // an unterminated last line: no terminator to count
   }

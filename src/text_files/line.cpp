@@ -1,7 +1,7 @@
+#include <cstdlib>
 #include <cstring>
 
 #include "failures/kinds.h"
-#include "platform/platform.h"
 #include "text_files/line.h"
 
 namespace text_files {
@@ -27,7 +27,7 @@ Line::Line(Line&& other) noexcept {
 
 Line& Line::operator=(Line&& other) noexcept {
   if (this != &other) {
-    if (!Is_In_Place()) platform::Release(bytes_);
+    if (!Is_In_Place()) std::free(bytes_);
     Take(other);
   }
   return *this;
@@ -38,7 +38,7 @@ void Raise_Line_Storage_Exhausted() {
 }
 
 void Line::Release() noexcept {
-  platform::Release(bytes_);
+  std::free(bytes_);
 }
 
 void Line::Give_Back() noexcept {
@@ -51,7 +51,7 @@ void Line::Grow(std::size_t capacity) {
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.
   const std::size_t size = capacity + 1;
-  void* grown = Is_In_Place() ? platform::Allocate(size) : platform::Reallocate(bytes_, size);
+  void* grown = Is_In_Place() ? std::malloc(size) : std::realloc(bytes_, size);
   if (grown == nullptr) Raise_Line_Storage_Exhausted();
   if (Is_In_Place()) std::memcpy(grown, in_place_, length_ + 1);
   bytes_ = static_cast<char*>(grown);

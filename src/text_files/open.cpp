@@ -1,4 +1,6 @@
 #include <cerrno>
+#include <cstdio>
+#include <cstdlib>
 #include <cstring>
 #include <new>
 #include <optional>
@@ -42,7 +44,7 @@ bool Is_In_Open_Files(const char* full_name) {
 // Made before the file is opened, so that memory that cannot be had fails
 // the create before it has emptied an existing file.
 Text_File Make_Record(File_Mode mode, std::string_view full_name) {
-  void* storage = platform::Allocate(sizeof(Text_File_Record) + full_name.size() + 1);
+  void* storage = std::malloc(sizeof(Text_File_Record) + full_name.size() + 1);
   if (storage == nullptr) Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   Text_File file = new (storage) Text_File_Record{};
   file->name = reinterpret_cast<char*>(file + 1);
@@ -54,7 +56,7 @@ Text_File Make_Record(File_Mode mode, std::string_view full_name) {
 
 void Release_Record(Text_File file) {
   file->~Text_File_Record();
-  platform::Release(file);
+  std::free(file);
 }
 
 void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_view form,
@@ -65,7 +67,7 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
 
   char full_name[Full_Name_Capacity];
   if (!platform::Full_Name(name, full_name) || full_name[0] == '\0') {
-    Raise_Exception(Use_Error, Errno_Message(name, platform::Last_Error()));
+    Raise_Exception(Use_Error, Errno_Message(name, errno));
   }
   if (Is_In_Open_Files(full_name)) Raise_Exception(Use_Error, "file already open");
 
@@ -73,13 +75,13 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   Fopen_Mode(mode, create, fopen_mode);
   Text_File record = Make_Record(mode, full_name);
   std::optional<bool> is_regular_file;
-  platform::Stream* stream = platform::Open_Stream(name, fopen_mode, is_regular_file);
-  int error_number = stream == nullptr ? platform::Last_Error() : 0;
+  std::FILE* stream = platform::Open_Stream(name, fopen_mode, is_regular_file);
+  int error_number = stream == nullptr ? errno : 0;
   // How a file is read depends on what it is (a page mark is skipped only
   // in a regular file), so one whose kind cannot be told is not read. A file
   // that is only written needs no kind.
   if (stream != nullptr && !is_regular_file && mode == File_Mode::In_File) {
-    error_number = platform::Last_Error();
+    error_number = errno;
     platform::Close_Stream(stream);
     stream = nullptr;
   }
@@ -106,7 +108,7 @@ void Create(Text_File& file, File_Mode mode, const char* name, std::string_view 
 }
 
 bool Is_Open(Text_File file) {
-  return file != nullptr && platform::Descriptor(file->stream) != -1;
+  return file != nullptr && fileno(file->stream) != -1;
 }
 
 }  // namespace text_files

@@ -1,3 +1,5 @@
+#include <cstdio>
+
 #include "text_files/steps.h"
 
 namespace text_files {
@@ -12,13 +14,13 @@ char Standard_Input_Name[] = "*stdin";
 char Standard_Output_Name[] = "*stdout";
 char Standard_Error_Name[] = "*stderr";
 
-void Fill(Text_File file, platform::Stream* stream, char* name, File_Mode mode) {
+void Fill(Text_File file, std::FILE* stream, char* name, File_Mode mode) {
   *file = Text_File_Record{};
   file->stream = stream;
   platform::Use_From_One_Thread(stream);
   file->name = name;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  file->is_regular_file = platform::Is_Regular_File(fileno(stream));
   file->is_system_file = true;
 }
 
@@ -36,14 +38,13 @@ void Initialize_Standard_Files() {
   Current_Output = Standard_Output;
   Current_Error = Standard_Error;
 
-  Fill(Standard_Error, platform::Standard_Error_Stream(), Standard_Error_Name, File_Mode::Out_File);
-  Fill(Standard_Input, platform::Standard_Input_Stream(), Standard_Input_Name, File_Mode::In_File);
-  Fill(Standard_Output, platform::Standard_Output_Stream(), Standard_Output_Name,
-       File_Mode::Out_File);
+  Fill(Standard_Error, stderr, Standard_Error_Name, File_Mode::Out_File);
+  Fill(Standard_Input, stdin, Standard_Input_Name, File_Mode::In_File);
+  Fill(Standard_Output, stdout, Standard_Output_Name, File_Mode::Out_File);
   // Every line reaches the console at once, and nothing is left to flush
   // when the program ends by a failure.
-  platform::Make_Unbuffered(Standard_Output->stream);
-  platform::Make_Unbuffered(Standard_Error->stream);
+  std::setvbuf(Standard_Output->stream, nullptr, _IONBF, 0);
+  std::setvbuf(Standard_Error->stream, nullptr, _IONBF, 0);
 
   Chain_File(Standard_Input);
   Chain_File(Standard_Output);

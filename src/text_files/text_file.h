@@ -25,7 +25,7 @@ inline constexpr char Page_Mark = '\f';
 struct Text_File_Record {
   // The general part, used by the list of open files and by opening and
   // closing.
-  platform::Stream* stream = nullptr;
+  std::FILE* stream = nullptr;
   char* name = nullptr;  // full name, NUL-terminated
   File_Mode mode = File_Mode::In_File;
   bool is_regular_file = false;

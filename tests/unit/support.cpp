@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
+#include <cstdio>
 
 #include <cerrno>
 #include <csignal>
@@ -240,14 +241,14 @@ std::FILE* Recording_Stream(Stream_Log& log, const char* mode) {
 text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode) {
   static constexpr std::string_view Name = "recording stream";
   // Close releases the record and its name as one block, as Open makes them.
-  void* storage = platform::Allocate(sizeof(text_files::Text_File_Record) + Name.size() + 1);
+  void* storage = std::malloc(sizeof(text_files::Text_File_Record) + Name.size() + 1);
   if (storage == nullptr) throw std::bad_alloc();
   auto* file = new (storage) text_files::Text_File_Record{};
   file->name = reinterpret_cast<char*>(file + 1);
   std::memcpy(file->name, Name.data(), Name.size() + 1);
   file->stream = stream;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  file->is_regular_file = platform::Is_Regular_File(fileno(stream));
   text_files::Chain_File(file);
   return file;
 }

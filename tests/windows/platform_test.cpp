@@ -105,7 +105,7 @@ TEST_F(In_Scratch_Folder, Open_Stream_Refuses_With_The_Error_Number) {
 
 TEST_F(In_Scratch_Folder, Open_Stream_Names_The_File_In_Utf_16) {
   std::optional<bool> is_regular_file;
-  platform::Stream* stream = platform::Open_Stream("\xc3\xa4.txt", "wt", is_regular_file);
+  std::FILE* stream = platform::Open_Stream("\xc3\xa4.txt", "wt", is_regular_file);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(is_regular_file, true);
   std::fclose(stream);

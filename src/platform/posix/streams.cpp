@@ -14,8 +14,8 @@ const char* Text_Mode_Suffix() {
   return "";
 }
 
-Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
-  Stream* stream = std::fopen(name, mode);
+std::FILE* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
+  std::FILE* stream = std::fopen(name, mode);
   if (stream == nullptr) return nullptr;
   Use_From_One_Thread(stream);
   struct stat status;
@@ -34,16 +34,12 @@ Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_
   return stream;
 }
 
-int Close_Stream(Stream* stream) {
+int Close_Stream(std::FILE* stream) {
   return std::fclose(stream);
 }
 
-void Use_From_One_Thread(Stream* stream) {
+void Use_From_One_Thread(std::FILE* stream) {
   __fsetlocking(stream, FSETLOCKING_BYCALLER);
-}
-
-int Descriptor(Stream* stream) {
-  return fileno(stream);
 }
 
 const char* Error_Text(int error_number) {

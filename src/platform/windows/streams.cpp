@@ -28,11 +28,11 @@ const char* Text_Mode_Suffix() {
   return "t";
 }
 
-Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
+std::FILE* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
   wchar_t wide_name[Wide_Name_Capacity];
   wchar_t wide_mode[Wide_Mode_Capacity];
   if (!To_Wide(name, wide_name) || !To_Wide(mode, wide_mode)) return nullptr;
-  Stream* stream = _wfopen(wide_name, wide_mode);
+  std::FILE* stream = _wfopen(wide_name, wide_mode);
   if (stream == nullptr) {
     // The stream library says "permission denied" or even "no such file"
     // for a directory; every platform reports it as what it is.
@@ -51,7 +51,7 @@ Stream* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_
 // The buffer is written out before the close, so that a write that fails
 // there is reported whatever the C runtime's fclose makes of a failed
 // flush: wine's, for one, closes such a stream and says it went well.
-int Close_Stream(Stream* stream) {
+int Close_Stream(std::FILE* stream) {
   const bool flushed = std::fflush(stream) == 0;
   const int flush_error = errno;
   const int closed = std::fclose(stream);
@@ -60,9 +60,10 @@ int Close_Stream(Stream* stream) {
   return EOF;
 }
 
-int Descriptor(Stream* stream) {
-  return _fileno(stream);
-}
+// The Windows stream library has no switch that hands a stream's locking to
+// its caller: each call keeps taking the stream's lock, which costs little
+// while no other thread contends for it.
+void Use_From_One_Thread(std::FILE*) {}
 
 const char* Error_Text(int error_number) {
   if (error_number < 0 || error_number >= _sys_nerr) return nullptr;
