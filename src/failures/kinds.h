@@ -20,9 +20,6 @@ inline constexpr Exception_Data Device_Error = Kind("FAILURES.IO_FAILURES.DEVICE
 inline constexpr Exception_Data End_Error = Kind("FAILURES.IO_FAILURES.END_ERROR");
 
 }  // namespace io_failures
-}  // namespace failures
-
-namespace failures {
 
 // The message of every Storage_Error raised because the heap gave nothing.
 inline constexpr std::string_view Heap_Exhausted = "heap exhausted";

@@ -15,23 +15,17 @@ constexpr std::size_t Longest_Line = std::numeric_limits<Count>::max();
 
 }  // namespace
 
-Line Get_Line(Text_File file) {
-  Line line;
-  Get_Line(file, line);
-  return line;
-}
-
 void Get_Line(Text_File file, Line& line) {
-  line.Clear();
+  line.Empty_For_Next_Line();
   for (;;) {
     // Each bounded read may store as many bytes as the line holds so far,
     // and at least First_Capacity: 500, 500, 1000, 2000, ...
     const std::size_t so_far = line.View().size();
     const std::size_t room = std::min(std::max(First_Capacity, so_far), Longest_Line - so_far);
     if (room == 0) Raise_Line_Storage_Exhausted();
-    line.Reserve(so_far + room);
+    line.Ensure_Capacity(so_far + room);
     const Count stored = Get_Line(file, std::span<char>(line.End(), room));
-    line.Grow_By(static_cast<std::size_t>(stored));
+    line.Append_Written(static_cast<std::size_t>(stored));
     if (static_cast<std::size_t>(stored) < room) return;
 
     // The room is exactly full, so the line may go on. Should the look-ahead

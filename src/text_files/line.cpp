@@ -6,48 +6,18 @@
 
 namespace text_files {
 
-void Line::Take(Line& other) noexcept {
-  length_ = other.length_;
-  if (other.Is_In_Place()) {
-    std::memcpy(in_place_, other.in_place_, length_ + 1);
-    bytes_ = in_place_;
-    capacity_ = Held_In_Place;
-  } else {
-    bytes_ = other.bytes_;
-    capacity_ = other.capacity_;
-  }
-  other.bytes_ = other.in_place_;
-  other.capacity_ = Held_In_Place;
-  other.Clear();
-}
-
-Line::Line(Line&& other) noexcept {
-  Take(other);
-}
-
-Line& Line::operator=(Line&& other) noexcept {
-  if (this != &other) {
-    if (!Is_In_Place()) std::free(bytes_);
-    Take(other);
-  }
-  return *this;
-}
-
 void Raise_Line_Storage_Exhausted() {
   failures::Raise_Exception(failures::Storage_Error, "line storage exhausted");
 }
 
-void Line::Release() noexcept {
+void Line::Free_Storage() noexcept {
+  if (Is_In_Place()) return;
   std::free(bytes_);
-}
-
-void Line::Give_Back() noexcept {
-  Release();
   bytes_ = in_place_;
   capacity_ = Held_In_Place;
 }
 
-void Line::Grow(std::size_t capacity) {
+void Line::Reallocate(std::size_t capacity) {
   // Large blocks grow in place where the heap can manage it, and pages not
   // yet written are never touched.
   const std::size_t size = capacity + 1;

@@ -10,37 +10,39 @@ inline constexpr char Line_Terminator = '\n';
 // One line read from a file: its bytes, without the line terminator, in
 // storage of its own that is released with it. A terminator always stands
 // right behind the bytes, so that the line goes out with it from where it
-// is, without another copy.
+// is, without another copy. One line serves every line of a copy, so it is
+// neither copied nor moved.
 class Line {
  public:
   Line() { bytes_[0] = Line_Terminator; }
-  Line(Line&& other) noexcept;
-  Line& operator=(Line&& other) noexcept;
-  ~Line() {
-    if (!Is_In_Place()) Release();
-  }
+  Line(const Line&) = delete;
+  Line& operator=(const Line&) = delete;
+  ~Line() { Free_Storage(); }
 
   std::string_view View() const { return {bytes_, length_}; }
   // The bytes and the terminator behind them.
   std::string_view Terminated() const { return {bytes_, length_ + 1}; }
 
-  // Makes room for at least capacity bytes, keeping the ones held; raises
-  // Storage_Error when the storage cannot be had.
-  void Reserve(std::size_t capacity) {
-    if (capacity > capacity_) Grow(capacity);
-  }
-  char* End() { return bytes_ + length_; }
-  void Grow_By(std::size_t count) {
-    length_ += count;
-    bytes_[length_] = Line_Terminator;
-  }
-  // Empties the line and keeps its storage for the next one, unless that
-  // storage is so large that keeping it would hold the memory of one long
-  // line for the rest of the copy.
-  void Clear() {
-    if (capacity_ > Kept_Capacity) Give_Back();
+  // Empties the line for the next one. Storage so large that keeping it
+  // would hold the memory of one long line for the rest of the copy is
+  // given back; any other is kept for the next line.
+  void Empty_For_Next_Line() {
+    if (capacity_ > Kept_Capacity) Free_Storage();
     length_ = 0;
     bytes_[0] = Line_Terminator;
+  }
+
+  // Makes room for at least capacity bytes, keeping the ones held; raises
+  // Storage_Error when the storage cannot be had.
+  void Ensure_Capacity(std::size_t capacity) {
+    if (capacity > capacity_) Reallocate(capacity);
+  }
+  // Where bytes that continue the line are written, up to the capacity.
+  char* End() { return bytes_ + length_; }
+  // The count bytes written at End() become part of the line.
+  void Append_Written(std::size_t count) {
+    length_ += count;
+    bytes_[length_] = Line_Terminator;
   }
 
  private:
@@ -51,10 +53,9 @@ class Line {
   static constexpr std::size_t Kept_Capacity = std::size_t{1} << 20;
 
   bool Is_In_Place() const { return bytes_ == in_place_; }
-  void Take(Line& other) noexcept;
-  void Grow(std::size_t capacity);
-  void Release() noexcept;
-  void Give_Back() noexcept;
+  void Reallocate(std::size_t capacity);
+  // Back to the storage held in place; the bytes held are dropped.
+  void Free_Storage() noexcept;
 
   char* bytes_ = in_place_;
   std::size_t length_ = 0;

@@ -11,6 +11,11 @@ namespace {
 // together with its terminator; a longer one in exactly two.
 constexpr std::size_t Joined_Part = 512;
 
+// The bytes in front of the joined part, which go out on their own.
+std::size_t Head_Length(std::size_t line_length) {
+  return line_length > Joined_Part ? line_length - Joined_Part : 0;
+}
+
 // head is empty for a line that fits the joined part; rest ends in the
 // line's terminator.
 void Put_Parts(Text_File file, std::string_view head, std::string_view rest) {
@@ -24,27 +29,19 @@ void Put_Parts(Text_File file, std::string_view head, std::string_view rest) {
 
 void Put_Line(Text_File file, std::string_view item) {
   Check_Write_Status(file);
-  const std::size_t head = item.size() > Joined_Part ? item.size() - Joined_Part : 0;
-  // The rest is counted from the head so that the compiler cannot bound it
-  // and leaves the copy to the library's memcpy: the string instruction it
-  // puts in place of a copy of bounded size is slow for short lines.
+  const std::size_t head = Head_Length(item.size());
   const std::size_t rest = item.size() - head;
   char joined[Joined_Part + 1];
   std::memcpy(joined, item.data() + head, rest);
   joined[rest] = Line_Terminator;
-  Put_Parts(file, {item.data(), head}, {joined, rest + 1});
-}
-
-void Put_Line(std::string_view item) {
-  Put_Line(Current_Output, item);
+  Put_Parts(file, item.substr(0, head), {joined, rest + 1});
 }
 
 void Put_Line(Text_File file, const Line& line) {
   Check_Write_Status(file);
-  const std::string_view bytes = line.View();
-  const std::size_t head = bytes.size() > Joined_Part ? bytes.size() - Joined_Part : 0;
   const std::string_view terminated = line.Terminated();
-  Put_Parts(file, {bytes.data(), head}, {terminated.data() + head, terminated.size() - head});
+  const std::size_t head = Head_Length(line.View().size());
+  Put_Parts(file, terminated.substr(0, head), terminated.substr(head));
 }
 
 void Put_Line(const Line& line) {

@@ -60,7 +60,6 @@ void Close(Text_File& file);
 // --- Writing --------------------------------------------------------------
 
 void Put_Line(Text_File file, std::string_view item);
-void Put_Line(std::string_view item);  // on Current_Output
 // The same for a line that Get_Line gave, written from where it is.
 void Put_Line(Text_File file, const Line& line);
 void Put_Line(const Line& line);  // on Current_Output
@@ -68,9 +67,8 @@ void New_Line(Text_File file, Count spacing = 1);
 
 // --- Reading --------------------------------------------------------------
 
-// The next whole line, whatever its length.
-Line Get_Line(Text_File file);
-// The same into line, in place of what it held, reusing its storage.
+// The next whole line, whatever its length, into line in place of what it
+// held, reusing its storage.
 void Get_Line(Text_File file, Line& line);
 // Fills item from the current line; the number of bytes stored. The line's
 // terminator is consumed only when the line ended within item.

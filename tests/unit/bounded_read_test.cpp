@@ -153,7 +153,7 @@ class Look_Past_Full_Buffer : public testing::TestWithParam<Look_Past_Case> {};
 TEST_P(Look_Past_Full_Buffer, Settles_What_The_Look_Ahead_Took) {
   const Look_Past_Case& look_past_case = GetParam();
   const Opened_Input input(look_past_case.kind, look_past_case.input);
-  EXPECT_EQ(Get_Line(input.File()).View(), Pattern(look_past_case.line_length));
+  EXPECT_EQ(Whole_Line(input.File()), Pattern(look_past_case.line_length));
   if (look_past_case.position != Not_Checked) {
     EXPECT_EQ(input.Position(), look_past_case.position);
   }

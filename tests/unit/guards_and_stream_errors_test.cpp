@@ -37,7 +37,7 @@ void PrintTo(const Guard_Case& guard_case, std::ostream* out) {
 }
 
 const Guard_Case Guard_Cases[] = {
-    {"Whole_Line_Read_Of_No_File", [](Text_File, Text_File) { text_files::Get_Line(nullptr); },
+    {"Whole_Line_Read_Of_No_File", [](Text_File, Text_File) { Whole_Line(nullptr); },
      &Status_Error},
     {"Bounded_Read_Of_No_File",
      [](Text_File, Text_File) {
@@ -57,8 +57,8 @@ const Guard_Case Guard_Cases[] = {
        text_files::Close(none);
      },
      &Status_Error},
-    {"Whole_Line_Read_Of_An_Output_File",
-     [](Text_File, Text_File output) { text_files::Get_Line(output); }, &Mode_Error},
+    {"Whole_Line_Read_Of_An_Output_File", [](Text_File, Text_File output) { Whole_Line(output); },
+     &Mode_Error},
     {"Bounded_Read_Of_An_Output_File",
      [](Text_File, Text_File output) {
        char item[4];
@@ -145,7 +145,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Stream_Error, testing::ValuesIn(Stream_Error_Cas
 
 TEST_F(Handles, Each_Place_That_Finds_A_Stream_Error_Names_Itself) {
   input_log.read_failure_after = 0;
-  const std::optional<Failure> chunk = Failure_Of([&] { text_files::Get_Line(input); });
+  const std::optional<Failure> chunk = Failure_Of([&] { Whole_Line(input); });
   char one_byte[1];
   const std::optional<Failure> single_byte =
       Failure_Of([&] { text_files::Get_Line(input, std::span<char>(one_byte)); });

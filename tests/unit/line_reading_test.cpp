@@ -97,7 +97,7 @@ TEST_P(Whole_Line_Read, Gives_Every_Line_Then_End_Error) {
   EXPECT_EQ(read.lines, read_case.Expected(kind));
   EXPECT_THAT(read.end, Failed_With(End_Error));
   // The end stays the end.
-  EXPECT_THAT(Failure_Of([&] { Get_Line(input.File()); }), Failed_With(End_Error));
+  EXPECT_THAT(Failure_Of([&] { Whole_Line(input.File()); }), Failed_With(End_Error));
 }
 
 TEST_P(Whole_Line_Read, Gives_The_Same_Lines_Into_One_Line_Storage) {

@@ -44,7 +44,9 @@ TEST_P(Put_Line_Requests, Joins_Up_To_512_Bytes_With_The_Terminator) {
   if (form == Line_Form::Bytes) {
     Put_Line(file, line);
   } else {
-    Put_Line(file, Line_Of(line));
+    text_files::Line read;
+    Fill_Line(read, line);
+    Put_Line(file, read);
   }
   std::vector<std::size_t> sizes;
   std::string written;

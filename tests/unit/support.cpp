@@ -136,16 +136,22 @@ std::string Pattern(std::size_t length) {
   return bytes;
 }
 
-text_files::Line Line_Of(std::string_view bytes) {
+std::string Whole_Line(text_files::Text_File file) {
+  // Storage of its own for each line, unlike the copy's one line for all.
   text_files::Line line;
+  text_files::Get_Line(file, line);
+  return std::string(line.View());
+}
+
+void Fill_Line(text_files::Line& line, std::string_view bytes) {
+  line.Empty_For_Next_Line();
   const std::size_t first = bytes.size() / 2;
-  line.Reserve(first);
+  line.Ensure_Capacity(first);
   std::memcpy(line.End(), bytes.data(), first);
-  line.Grow_By(first);
-  line.Reserve(bytes.size());
+  line.Append_Written(first);
+  line.Ensure_Capacity(bytes.size());
   std::memcpy(line.End(), bytes.data() + first, bytes.size() - first);
-  line.Grow_By(bytes.size() - first);
-  return line;
+  line.Append_Written(bytes.size() - first);
 }
 
 void Write_File(const fs::path& path, std::string_view bytes) {
@@ -209,7 +215,7 @@ long Opened_Input::Position() const {
 Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most) {
   Lines_Read read;
   while (read.lines.size() < at_most) {
-    read.end = Failure_Of([&] { read.lines.emplace_back(text_files::Get_Line(file).View()); });
+    read.end = Failure_Of([&] { read.lines.push_back(Whole_Line(file)); });
     if (read.end) break;
   }
   return read;

@@ -79,9 +79,11 @@ class Current_Scratch_Directory {
 // of the reader, so that a piece delivered twice, lost or out of place shows.
 std::string Pattern(std::size_t length);
 
-// A line holding bytes, grown in two steps as a whole-line read grows a
-// line across its rooms.
-text_files::Line Line_Of(std::string_view bytes);
+// A whole line read with the layer's whole-line read.
+std::string Whole_Line(text_files::Text_File file);
+// Puts bytes into line in two steps, as a whole-line read grows a line
+// across its rooms.
+void Fill_Line(text_files::Line& line, std::string_view bytes);
 
 void Write_File(const std::filesystem::path& path, std::string_view bytes);
 std::string Read_File(const std::filesystem::path& path);
