@@ -9,6 +9,9 @@
 
 namespace {
 
+// What the process entry returns after a normal end; nothing changes it.
+constexpr int exit_status = 0;
+
 const failures::Exception_Occurrence Heap_Exhausted_Failure{
     &failures::Storage_Error, failures::Message_Text{failures::Heap_Exhausted}};
 
@@ -23,7 +26,7 @@ int Run_Program() {
   } catch (const std::bad_alloc&) {
     run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
   }
-  return run_frame::exit_status;
+  return exit_status;
 }
 
 }  // namespace

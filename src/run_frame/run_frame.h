@@ -21,12 +21,6 @@ namespace run_frame {
 
 // --- Start-up and shutdown ------------------------------------------------
 
-extern bool is_elaborated;
-extern bool runtime_finalized;
-extern void (*finalize_library_objects)();
-extern bool library_exception_set;
-extern int exit_status;
-
 // The call stack that start-up, the driver and shutdown run on.
 inline constexpr std::size_t Driver_Stack_Size = std::size_t{32} * 1024 * 1024;
 
@@ -50,7 +44,9 @@ void To_Stderr(char byte);
 // --- Processor faults -----------------------------------------------------
 
 // The failure that a processor fault becomes; nothing for a fault that is
-// left to the platform.
+// left to the platform. Named after the structured exceptions of Windows,
+// whose fault codes it maps: the Linux side translates its signals into
+// those codes first.
 std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fault);
 // The fault handler: raises the failure that the fault becomes, so that it
 // propagates from the faulting instruction; returns for a fault that

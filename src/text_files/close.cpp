@@ -1,7 +1,7 @@
 #include <cerrno>
 #include <cstdlib>
 
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

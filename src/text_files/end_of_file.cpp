@@ -1,6 +1,6 @@
 #include <cstdio>
 
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

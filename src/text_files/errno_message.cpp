@@ -3,7 +3,7 @@
 #include <cstdio>
 
 #include "failures/kinds.h"
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <limits>
 
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

@@ -1,5 +1,5 @@
 #include "failures/kinds.h"
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

@@ -6,7 +6,7 @@
 #include <optional>
 
 #include "failures/kinds.h"
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

@@ -1,4 +1,4 @@
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files {
 

@@ -18,7 +18,7 @@
 
 #include "failures/kinds.h"
 #include "platform/platform.h"
-#include "text_files/steps.h"
+#include "text_files/internal.h"
 
 namespace text_files_test {
 

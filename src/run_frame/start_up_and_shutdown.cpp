@@ -1,12 +1,35 @@
+// Start-up before the driver and shutdown after it, each at most once, and
+// the program-end finalization, which shutdown and the failure report share
+// and which runs at most once whichever reaches it first.
 #include "failures/kinds.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
 
 namespace run_frame {
 
+namespace {
+
+bool is_elaborated = false;
 bool runtime_finalized = false;
 void (*finalize_library_objects)() = nullptr;
 bool library_exception_set = false;
+
+}  // namespace
+
+void program_init() {
+  if (is_elaborated) return;
+  is_elaborated = true;
+  // Armed before anything can open a file, so that a failure from here on
+  // still finds the open files closed at the end.
+  finalize_library_objects = finalize_library;
+  text_files::Initialize_Standard_Files();
+}
+
+void program_final() {
+  if (!is_elaborated) return;
+  is_elaborated = false;
+  standard_library_final();
+}
 
 void standard_library_final() {
   if (runtime_finalized) return;

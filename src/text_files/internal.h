@@ -1,4 +1,5 @@
-// Steps that the operations of this layer share; not for callers outside it.
+// What the operations of this layer share among themselves; not for callers
+// outside it.
 #pragma once
 
 #include <limits>
