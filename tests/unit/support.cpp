@@ -5,10 +5,10 @@
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
-#include <cstdio>
 
 #include <cerrno>
 #include <csignal>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
@@ -17,7 +17,6 @@
 #include <system_error>
 
 #include "failures/kinds.h"
-#include "platform/platform.h"
 #include "text_files/internal.h"
 
 namespace text_files_test {
@@ -245,17 +244,23 @@ std::FILE* Recording_Stream(Stream_Log& log, const char* mode) {
 }
 
 text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode) {
-  static constexpr std::string_view Name = "recording stream";
-  // Close releases the record and its name as one block, as Open makes them.
-  void* storage = std::malloc(sizeof(text_files::Text_File_Record) + Name.size() + 1);
-  if (storage == nullptr) throw std::bad_alloc();
-  auto* file = new (storage) text_files::Text_File_Record{};
-  file->name = reinterpret_cast<char*>(file + 1);
-  std::memcpy(file->name, Name.data(), Name.size() + 1);
+  // The layer makes the record itself, for a scratch file opened in the
+  // direction of mode; the recording stream then takes the file's place.
+  char path[] = "/tmp/linecopy-record-XXXXXX";
+  const int descriptor = mkstemp(path);
+  if (descriptor < 0) Fail("mkstemp");
+  close(descriptor);
+  text_files::Text_File file = nullptr;
+  if (mode == text_files::File_Mode::In_File) {
+    text_files::Open(file, text_files::File_Mode::In_File, path);
+  } else {
+    text_files::Create(file, text_files::File_Mode::Out_File, path);
+  }
+  std::remove(path);
+  std::fclose(file->stream);
   file->stream = stream;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(fileno(stream));
-  text_files::Chain_File(file);
+  file->is_regular_file = false;  // a recording stream is no disk file
   return file;
 }
 

@@ -152,8 +152,8 @@ struct Stream_Log {
 // reaches log as one entry.
 std::FILE* Recording_Stream(Stream_Log& log, const char* mode);
 
-// A record of the layer's own kind around stream, linked into Open_Files as
-// Open would link it, so that Close can take it apart.
+// An open record of the layer's own making, in Open_Files, whose stream is
+// stream and whose mode is mode; closed by Close like any other.
 text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode);
 
 // Closes every record left in Open_Files, so that one test's leftovers do
