@@ -6,8 +6,8 @@
 #include <algorithm>
 #include <array>
 
+#include "platform/linux/memory_probe.h"
 #include "platform/platform.h"
-#include "platform/posix/memory_probe.h"
 
 namespace platform {
 

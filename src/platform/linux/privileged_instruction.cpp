@@ -5,8 +5,8 @@
 #include <array>
 #include <span>
 
-#include "platform/posix/memory_probe.h"
-#include "platform/posix/privileged_instruction.h"
+#include "platform/linux/memory_probe.h"
+#include "platform/linux/privileged_instruction.h"
 
 namespace platform {
 

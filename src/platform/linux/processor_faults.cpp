@@ -8,9 +8,9 @@
 #include <csignal>
 #include <optional>
 
+#include "platform/linux/privileged_instruction.h"
+#include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
-#include "platform/posix/privileged_instruction.h"
-#include "platform/posix/stack_guard.h"
 
 namespace platform {
 
