@@ -189,6 +189,8 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     return result;
   }
   std::vector<std::string> words = Split_At_Blanks(Environment("LINECOPY_RUNNER"));
+  const std::vector<std::string> emulator = Split_At_Blanks(Environment("LINECOPY_EMULATOR"));
+  words.insert(words.end(), emulator.begin(), emulator.end());
   words.push_back(program);
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
@@ -290,6 +292,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
 
 bool Under_Runner() {
   return !Split_At_Blanks(Environment("LINECOPY_RUNNER")).empty();
+}
+
+bool Under_Emulator() {
+  return !Split_At_Blanks(Environment("LINECOPY_EMULATOR")).empty();
 }
 
 std::string With_Line_Ends(std::string_view lf_text) {
