@@ -33,6 +33,8 @@ struct Frame_Case {
   // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
   std::optional<std::string> made_file = std::nullopt;
   bool exhausts_the_heap = false;
+  // The heap is exhausted under an address-space limit.
+  bool limits_the_address_space = false;
 };
 
 inline void PrintTo(const Frame_Case& frame_case, std::ostream* out) {

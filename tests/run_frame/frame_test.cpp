@@ -93,16 +93,19 @@ std::vector<Frame_Case> Frame_Cases() {
       {.name = "Failed_New_With_The_Heap_Exhausted",
        .driver = "exhausted_new",
        .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
-       .exhausts_the_heap = true},
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
       {.name = "Raise_With_The_Heap_Exhausted",
        .driver = "exhausted_raise",
        .settings = {{"RUN_FRAME_KIND", "STORAGE_ERROR"}, {"RUN_FRAME_MESSAGE", "heap exhausted"}},
        .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
-       .exhausts_the_heap = true},
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
       {.name = "Fault_With_The_Heap_Exhausted",
        .driver = "exhausted_fault",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
-       .exhausts_the_heap = true},
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
 
       {.name = "Null_Load",
        .driver = "null_load",
@@ -231,6 +234,12 @@ TEST_P(Frame, EndsAsExpected) {
   const Frame_Case& expected = GetParam();
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
+  }
+  // qemu keeps an address-space limit from the program it runs, since it
+  // would hold the emulator too: the program would take the machine's
+  // memory instead of running out.
+  if (expected.limits_the_address_space && e2e::Under_Emulator()) {
+    GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
   }
   const Scratch_Directory directory;
   setenv("RUN_FRAME_DRIVER", expected.driver, 1);
