@@ -3,11 +3,12 @@
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
-# The Windows sources are only compiled by the cross build, and the fuzz
-# targets only by a clang build with LINECOPY_FUZZ on, so each of those is
-# checked through the compile database of that build.
+# The Windows sources are only compiled by the cross build, the aarch64
+# sources only by the aarch64 cross build, and the fuzz targets only by a
+# clang build with LINECOPY_FUZZ on, so each of those is checked through
+# the compile database of that build.
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang-16
+  g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -54,18 +55,22 @@ style_check() {
     -DCMAKE_EXPORT_COMPILE_COMMANDS=ON -DLINECOPY_WINDOWS_BUILD="$style_dir/windows" >/dev/null
   cmake -S "$root" -B "$style_dir/fuzz" -DCMAKE_CXX_COMPILER=clang++-16 -DLINECOPY_FUZZ=ON \
     -DBUILD_TESTING=OFF -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
-  local native_units=() windows_units=() fuzz_units=()
+  cmake -S "$root" -B "$style_dir/aarch64" --toolchain "$root/cmake/aarch64-linux-gnu.cmake" \
+    -DCMAKE_BUILD_TYPE=Release -DCMAKE_EXPORT_COMPILE_COMMANDS=ON >/dev/null
+  local native_units=() windows_units=() fuzz_units=() aarch64_units=()
   mapfile -t native_units < <(style_units_of "$style_dir/native/compile_commands.json")
   mapfile -t windows_units < <(style_units_of "$style_dir/windows/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}"))
   mapfile -t fuzz_units < <(style_units_of "$style_dir/fuzz/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}"))
+  mapfile -t aarch64_units < <(style_units_of "$style_dir/aarch64/compile_commands.json" |
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}"))
 
   # A source that no build compiles would escape the check unseen.
   local unchecked
   unchecked=$(printf '%s\n' "${sources[@]}" | grep -E '\.cpp$' |
-    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}") ||
-    true)
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}" \
+      "${aarch64_units[@]}") || true)
   if [ -n "$unchecked" ]; then
     echo "style: no build compiles these, so clang-tidy cannot check them:" >&2
     echo "$unchecked" >&2
@@ -75,6 +80,9 @@ style_check() {
   local style_tidy_extra=()
   style_tidy "$style_dir/native" "$style_dir/native/clang-tidy.log" "${native_units[@]}"
   style_tidy "$style_dir/fuzz" "$style_dir/fuzz/clang-tidy.log" "${fuzz_units[@]}"
+  # clang takes the target from the cross compiler's name in the database
+  # and finds Debian's cross GCC beside it.
+  style_tidy "$style_dir/aarch64" "$style_dir/aarch64/clang-tidy.log" "${aarch64_units[@]}"
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
   # folders that the cross compiler searches.
