@@ -6,7 +6,8 @@
 //   LINECOPY_PROGRAM   absolute path of the program (required)
 //   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g. wine)
 //   LINECOPY_EMULATOR  the processor emulator of a cross build, split at
-//                      blanks (e.g. qemu-aarch64), put between the two
+//                      blanks (e.g. qemu-aarch64), put between the runner
+//                      and the program
 //   LINECOPY_LINE_END  "lf" (default) or "crlf": the line end the build writes
 #pragma once
 

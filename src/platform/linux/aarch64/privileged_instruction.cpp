@@ -20,18 +20,16 @@ struct Encoding {
   std::uint32_t bits;
 };
 
-// The exception returns (eret, eretaa, eretab, drps) and the calls into the
-// hypervisor and the secure monitor (hvc, smc); and the interrupt masks,
-// written through msr daifset, daifclr or msr, read through mrs, which
-// Linux keeps from user code.
+// The exception returns and the calls into the hypervisor and the secure
+// monitor; and the interrupt masks, which Linux keeps from user code.
 constexpr std::array<Encoding, 7> Privileged_Encodings = {{
-    {0xFFFFFFFF, 0xD69F03E0},
-    {0xFFFFFBFF, 0xD69F0BFF},
-    {0xFFFFFFFF, 0xD6BF03E0},
-    {0xFFE0001F, 0xD4000002},
-    {0xFFE0001F, 0xD4000003},
-    {0xFFFFF0DF, 0xD50340DF},
-    {0xFFDFFFE0, 0xD51B4220},
+    {0xFFFFFFFF, 0xD69F03E0},  // eret
+    {0xFFFFFBFF, 0xD69F0BFF},  // eretaa, eretab
+    {0xFFFFFFFF, 0xD6BF03E0},  // drps
+    {0xFFE0001F, 0xD4000002},  // hvc #imm
+    {0xFFE0001F, 0xD4000003},  // smc #imm
+    {0xFFFFF0DF, 0xD50340DF},  // msr daifset, #imm and msr daifclr, #imm
+    {0xFFDFFFE0, 0xD51B4220},  // msr daif, xt and mrs xt, daif
 }};
 
 // mrs, msr, sys and sysl on a system register or operation. Their op1
