@@ -4,15 +4,16 @@
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
-# The Windows sources are only compiled by the cross build, and the fuzz
-# targets only by a clang build with LINECOPY_FUZZ on, so each of those is
-# checked through the compile database of that build.
+# The Windows sources are only compiled by the cross build, the aarch64
+# sources only by the aarch64 cross build, and the fuzz targets only by a
+# clang build with LINECOPY_FUZZ on, so each of those is checked through
+# the compile database of that build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang-16
+  g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -53,25 +54,28 @@ check() {
   # of its build with its flags. The builds are those of the presets: the
   # suites that run the Windows program are in the native build told of
   # the cross build (windows-tests), the Windows sources in the cross build
-  # (windows), the fuzz target in the clang build (fuzz).
+  # (windows), the fuzz target in the clang build (fuzz), the aarch64
+  # sources in that cross build (aarch64).
   local preset
-  for preset in windows windows-tests fuzz; do
+  for preset in windows windows-tests fuzz aarch64; do
     cmake --preset "$preset" >/dev/null
   done
   local native_db="$root/build-windows/host" windows_db="$root/build-windows"
-  local fuzz_db="$root/build-fuzz"
-  local native_units=() windows_units=() fuzz_units=()
+  local fuzz_db="$root/build-fuzz" aarch64_db="$root/build-aarch64"
+  local native_units=() windows_units=() fuzz_units=() aarch64_units=()
   mapfile -t native_units < <(units_of "$native_db/compile_commands.json")
   mapfile -t windows_units < <(units_of "$windows_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}"))
   mapfile -t fuzz_units < <(units_of "$fuzz_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}"))
+  mapfile -t aarch64_units < <(units_of "$aarch64_db/compile_commands.json" |
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}"))
 
   # A source that no build compiles would escape the check unseen.
   local unchecked
   unchecked=$(printf '%s\n' "${sources[@]}" | grep -E '\.cpp$' |
-    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}") ||
-    true)
+    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}" \
+      "${aarch64_units[@]}") || true)
   if [ -n "$unchecked" ]; then
     echo "style: no build compiles these, so clang-tidy cannot check them:" >&2
     echo "$unchecked" >&2
@@ -81,6 +85,9 @@ check() {
   local tidy_extra=()
   tidy "$native_db" "$native_db/clang-tidy.log" "${native_units[@]}"
   tidy "$fuzz_db" "$fuzz_db/clang-tidy.log" "${fuzz_units[@]}"
+  # clang takes the target from the cross compiler's name in the database
+  # and finds Debian's cross GCC beside it.
+  tidy "$aarch64_db" "$aarch64_db/clang-tidy.log" "${aarch64_units[@]}"
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
   # folders that the cross compiler searches.

@@ -1,5 +1,5 @@
 // The services the program takes from the operating system, behind one
-// interface. Each platform has its own implementation (posix/, windows/);
+// interface. Each platform has its own implementation (linux/, windows/);
 // the build picks one. Everything above this layer is platform-free.
 #pragma once
 

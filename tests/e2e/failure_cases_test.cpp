@@ -261,6 +261,11 @@ TEST_P(Failure, Ends_With_Its_Report) {
   if (failure_case.limits_the_address_space && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer cannot start in a small address space";
   }
+  // qemu's user mode takes the limit for itself and does not pass it on to
+  // the program it runs, which then never runs out.
+  if (failure_case.limits_the_address_space && Under_Emulator()) {
+    GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
+  }
   const Scratch_Directory directory;
   Run_Options options;
   failure_case.set_up(directory, options);

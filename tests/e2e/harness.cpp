@@ -178,6 +178,17 @@ void Record_Status(int status, Run_Result& result) {
   if (WIFSIGNALED(status)) result.terminating_signal = WTERMSIG(status);
 }
 
+// qemu's user mode, unlike a processor, says on the program's standard
+// error that a signal ended the program: "qemu: uncaught target signal 4
+// (Illegal instruction) - core dumped". That line is the emulator's.
+void Drop_Emulator_Notice(std::string& standard_error) {
+  constexpr std::string_view Notice = "qemu: uncaught target signal ";
+  const std::size_t start = standard_error.rfind(Notice);
+  if (start == std::string::npos || !standard_error.ends_with('\n')) return;
+  if (standard_error.find('\n', start) != standard_error.size() - 1) return;
+  standard_error.erase(start);
+}
+
 }  // namespace
 
 Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
@@ -189,6 +200,8 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     return result;
   }
   std::vector<std::string> words = Split_At_Blanks(Environment("LINECOPY_RUNNER"));
+  const std::vector<std::string> emulator = Split_At_Blanks(Environment("LINECOPY_EMULATOR"));
+  words.insert(words.end(), emulator.begin(), emulator.end());
   words.push_back(program);
   words.insert(words.end(), options.arguments.begin(), options.arguments.end());
   std::vector<char*> argv;
@@ -281,6 +294,9 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     if (streams[0].fd < 0 && streams[1].fd < 0 && reaped) break;
   }
   ended = true;
+  if (result.terminating_signal != 0 && Under_Emulator()) {
+    Drop_Emulator_Notice(result.standard_error);
+  }
   input_feeder.join();
   if (fifo_feeder.joinable()) fifo_feeder.join();
   Close(output.read);
@@ -290,6 +306,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
 
 bool Under_Runner() {
   return !Split_At_Blanks(Environment("LINECOPY_RUNNER")).empty();
+}
+
+bool Under_Emulator() {
+  return !Split_At_Blanks(Environment("LINECOPY_EMULATOR")).empty();
 }
 
 std::string With_Line_Ends(std::string_view lf_text) {

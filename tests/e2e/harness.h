@@ -5,6 +5,9 @@
 // against every build of it:
 //   LINECOPY_PROGRAM   absolute path of the program (required)
 //   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g. wine)
+//   LINECOPY_EMULATOR  the processor emulator of a cross build, split at
+//                      blanks (e.g. qemu-aarch64), put between the runner
+//                      and the program
 //   LINECOPY_LINE_END  "lf" (default) or "crlf": the line end the build writes
 #pragma once
 
@@ -98,9 +101,14 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options = 
 // Expected text is written with LF line ends; this gives the line ends of
 // the build under test.
 std::string With_Line_Ends(std::string_view lf_text);
-// True when the program runs behind LINECOPY_RUNNER (an emulator); cases
-// that cannot exist there skip themselves with a stated reason.
+// True when the program runs behind LINECOPY_RUNNER (another platform's
+// layer, such as wine); cases that cannot exist there skip themselves with
+// a stated reason.
 bool Under_Runner();
+// True when the program runs under LINECOPY_EMULATOR: the same platform on
+// an emulated processor. What the emulator cannot show skips itself with a
+// stated reason.
+bool Under_Emulator();
 
 // Byte-for-byte comparison that stays readable for long texts: it names the
 // lengths and the first difference instead of printing both whole.

@@ -1,8 +1,4 @@
-// The instructions that fault are written out where the compiler could
-// otherwise choose other ones. The assembly runs in functions that keep
-// nothing in memory below the stack pointer, so that pushing the flags
-// there overwrites nothing; the stack is balanced again before anything
-// faults, so that the unwinder finds every frame.
+// The faults that plain code raises on every processor, or on some.
 #include "faulting_code.h"
 
 #include <cstdint>
@@ -25,49 +21,11 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int Divide_By_Zer
   return 1 / zero;
 }
 
-__attribute__((noinline)) int Misaligned_Load() {
-  alignas(8) static const unsigned char bytes[16] = {};
-  int loaded;
-  asm volatile(
-      "pushfq; orq $0x40000, (%%rsp); popfq\n"
-      "movl 1(%1), %0\n"
-      "pushfq; andq $~0x40000, (%%rsp); popfq"
-      : "=r"(loaded)
-      : "r"(bytes)
-      : "memory", "cc");
-  return loaded;
-}
-
-__attribute__((noinline)) void Single_Step() {
-  asm volatile("pushfq; orq $0x100, (%%rsp); popfq; nop; nop" ::: "memory", "cc");
-}
-
-__attribute__((noinline)) void Privileged_Instruction() {
-  asm volatile("hlt");
-}
-
-__attribute__((noinline)) int Non_Canonical_Load() {
-  std::int64_t loaded;
-  asm volatile("movabsq $0x8000000000000000, %%rax; movq (%%rax), %0"
-               : "=r"(loaded)
-               :
-               : "rax", "memory");
-  return static_cast<int>(loaded);
-}
-
 __attribute__((noinline, no_sanitize("address", "undefined"))) int Load_From(
     const volatile int* address) {
   // Through a volatile pointer, so that no load from null is made a trap.
   const volatile int* volatile hidden = address;
   return *hidden;
-}
-
-__attribute__((noinline)) void Illegal_Instruction() {
-  asm volatile("ud2");
-}
-
-__attribute__((noinline)) void Breakpoint() {
-  asm volatile("int3");
 }
 
 namespace {

@@ -15,8 +15,10 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <initializer_list>
 #include <limits>
 #include <new>
+#include <span>
 #include <string>
 #include <string_view>
 
@@ -125,11 +127,6 @@ void Keep(void* block) {
   (void)kept;
 }
 
-struct Driver {
-  std::string_view name;
-  void (*run)();
-};
-
 const Driver Drivers[] = {
     {"return", [] {}},
     {"raise", [] { Raise_Setting(); }},
@@ -147,30 +144,24 @@ const Driver Drivers[] = {
     {"exhausted_fault",
      [] {
        Exhaust_Heap();
-       Divide_By_Zero();
+       Load_From(nullptr);
      }},
     {"divide_by_zero", [] { Divide_By_Zero(); }},
-    {"misaligned_load", [] { Misaligned_Load(); }},
-    {"single_step", [] { Single_Step(); }},
-    {"privileged_instruction", [] { Privileged_Instruction(); }},
-    {"non_canonical_load", [] { Non_Canonical_Load(); }},
     {"null_load", [] { Load_From(nullptr); }},
     {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
     {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
     {"use_stack", [] { Use_Stack(Stack_Bytes()); }},
     {"stack_overflow", [] { Use_Stack(std::numeric_limits<std::size_t>::max()); }},
-    {"illegal_instruction", [] { Illegal_Instruction(); }},
-    {"breakpoint", [] { Breakpoint(); }},
     {"sent_segmentation_fault", [] { std::raise(SIGSEGV); }},
     // A fault caught by the driver leaves the next one of the same kind to be
     // caught again.
     {"fault_after_fault",
      [] {
        try {
-         Divide_By_Zero();
+         Load_From(nullptr);
        } catch (const Exception_Occurrence&) {
        }
-       Divide_By_Zero();
+       Load_From(nullptr);
      }},
     {"overflow_after_overflow",
      [] {
@@ -219,11 +210,14 @@ namespace linecopy {
 
 void main() {
   const std::string_view selected = frame_driver::Setting("RUN_FRAME_DRIVER");
-  for (const frame_driver::Driver& driver : frame_driver::Drivers) {
-    if (driver.name == selected) {
-      const frame_driver::Clean_Up_Marker marker;
-      driver.run();
-      return;
+  for (const auto drivers : {std::span<const frame_driver::Driver>(frame_driver::Drivers),
+                             frame_driver::Processor_Fault_Drivers()}) {
+    for (const frame_driver::Driver& driver : drivers) {
+      if (driver.name == selected) {
+        const frame_driver::Clean_Up_Marker marker;
+        driver.run();
+        return;
+      }
     }
   }
   std::abort();

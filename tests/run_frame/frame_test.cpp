@@ -9,23 +9,17 @@
 #include <string>
 #include <vector>
 
+#include "frame_case.h"
 #include "harness.h"
 
+namespace frame_test {
 namespace {
 
 using e2e::Run_Options;
 using e2e::Scratch_Directory;
 
-struct Setting {
-  const char* name;
-  std::string value;
-};
-
 constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "RUN_FRAME_MESSAGE",
                                          "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
-
-// What every driver leaves on standard output when its clean-up ran.
-const std::string Cleaned_Up = "clean-up\n";
 
 constexpr const char* Made_File = "made.txt";
 
@@ -38,22 +32,6 @@ constexpr bool Built_With_Address_Sanitizer =
     false;
 #endif
 
-struct Frame_Case {
-  std::string name = "";
-  const char* driver = "";
-  std::vector<Setting> settings = {};
-  std::string standard_error = "";
-  int exit_status = 1;
-  std::string standard_output = Cleaned_Up;
-  int terminating_signal = 0;
-  // Put in front of the driver, to start it with other limits.
-  std::string runner = "";
-  Run_Options options = {};
-  // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
-  std::optional<std::string> made_file = std::nullopt;
-  bool exhausts_the_heap = false;
-};
-
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
                         e2e::Standard_Error error) {
   Run_Options options;
@@ -61,19 +39,6 @@ Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
   options.standard_output = output;
   options.standard_error = error;
   return options;
-}
-
-std::string Report(std::string_view line) {
-  return "\n" + std::string(line) + "\n";
-}
-
-Frame_Case Dies_By(const char* name, const char* driver, int signal_number) {
-  return {.name = name,
-          .driver = driver,
-          .standard_error = "",
-          .exit_status = -1,
-          .standard_output = "",
-          .terminating_signal = signal_number};
 }
 
 Frame_Case Raises(std::string name, const char* kind, std::string message, std::string report) {
@@ -128,34 +93,20 @@ std::vector<Frame_Case> Frame_Cases() {
       {.name = "Failed_New_With_The_Heap_Exhausted",
        .driver = "exhausted_new",
        .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
-       .exhausts_the_heap = true},
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
       {.name = "Raise_With_The_Heap_Exhausted",
        .driver = "exhausted_raise",
        .settings = {{"RUN_FRAME_KIND", "STORAGE_ERROR"}, {"RUN_FRAME_MESSAGE", "heap exhausted"}},
        .standard_error = Report("raised STORAGE_ERROR : heap exhausted"),
-       .exhausts_the_heap = true},
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
       {.name = "Fault_With_The_Heap_Exhausted",
        .driver = "exhausted_fault",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"),
-       .exhausts_the_heap = true},
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+       .exhausts_the_heap = true,
+       .limits_the_address_space = true},
 
-      {.name = "Integer_Divide_By_Zero",
-       .driver = "divide_by_zero",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
-      {.name = "Misaligned_Load_With_Alignment_Checking",
-       .driver = "misaligned_load",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT")},
-      {.name = "Single_Step_Trap",
-       .driver = "single_step",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_SINGLE_STEP")},
-      {.name = "Privileged_Instruction",
-       .driver = "privileged_instruction",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION")},
-      // The same general-protection fault as a privileged instruction, but
-      // on data.
-      {.name = "Non_Canonical_Load",
-       .driver = "non_canonical_load",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       {.name = "Null_Load",
        .driver = "null_load",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
@@ -171,7 +122,7 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
       {.name = "Fault_After_A_Caught_Fault",
        .driver = "fault_after_fault",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       {.name = "Stack_Overflow_After_A_Caught_One",
        .driver = "overflow_after_overflow",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
@@ -193,8 +144,6 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
        .runner = "prlimit --stack=unlimited"},
 
-      Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
-      Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
       Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
 
       // The file made first stays at the head of the list: start-up did not
@@ -254,11 +203,9 @@ std::vector<Frame_Case> Frame_Cases() {
                               e2e::Standard_Error::Captured),
        .made_file = "r r w 3"},
   };
+  const std::vector<Frame_Case> processor_cases = Processor_Fault_Cases();
+  cases.insert(cases.end(), processor_cases.begin(), processor_cases.end());
   return cases;
-}
-
-void PrintTo(const Frame_Case& frame_case, std::ostream* out) {
-  *out << frame_case.name;
 }
 
 class Frame : public testing::TestWithParam<Frame_Case> {
@@ -288,6 +235,12 @@ TEST_P(Frame, EndsAsExpected) {
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
   }
+  // qemu keeps an address-space limit from the program it runs, since it
+  // would hold the emulator too: the program would take the machine's
+  // memory instead of running out.
+  if (expected.limits_the_address_space && e2e::Under_Emulator()) {
+    GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
+  }
   const Scratch_Directory directory;
   setenv("RUN_FRAME_DRIVER", expected.driver, 1);
   for (const Setting& setting : expected.settings) {
@@ -312,3 +265,4 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
                          });
 
 }  // namespace
+}  // namespace frame_test

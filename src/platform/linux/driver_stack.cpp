@@ -13,8 +13,8 @@
 #include <ucontext.h>
 #include <unistd.h>
 
+#include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
-#include "platform/posix/stack_guard.h"
 
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" {

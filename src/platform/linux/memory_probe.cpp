@@ -1,13 +1,16 @@
 // Memory is probed by having the kernel copy it: an address that may not
 // be read fails the copy instead of faulting.
+#include <fcntl.h>
 #include <sys/uio.h>
 #include <unistd.h>
+
+#include <cerrno>
 
 #include <algorithm>
 #include <array>
 
+#include "platform/linux/memory_probe.h"
 #include "platform/platform.h"
-#include "platform/posix/memory_probe.h"
 
 namespace platform {
 
@@ -15,6 +18,26 @@ namespace {
 
 // As long as the longest instruction, which is the most anyone reads here.
 constexpr std::size_t Longest_Probe = 15;
+
+// Where process_vm_readv cannot be had (a kernel without cross-memory
+// attach, a seccomp filter that refuses it, or qemu's user mode, which
+// does not emulate it), each byte goes through a pipe instead: the write
+// into it fails as the copy would.
+std::size_t Copy_Through_Pipe(std::uintptr_t address, std::span<unsigned char> into) {
+  int ends[2];
+  if (pipe2(ends, O_CLOEXEC) != 0) return 0;
+  std::size_t copied = 0;
+  while (copied < into.size()) {
+    // The address is handed to the kernel only, which checks it.
+    // NOLINTNEXTLINE(performance-no-int-to-ptr)
+    const void* byte = reinterpret_cast<const void*>(address + copied);
+    if (write(ends[1], byte, 1) != 1 || read(ends[0], &into[copied], 1) != 1) break;
+    ++copied;
+  }
+  close(ends[0]);
+  close(ends[1]);
+  return copied;
+}
 
 }  // namespace
 
@@ -29,7 +52,10 @@ std::size_t Copy_Readable(std::uintptr_t address, std::span<unsigned char> into)
   }
   const iovec local{into.data(), count};
   const ssize_t copied = process_vm_readv(getpid(), &local, 1, pieces.data(), count, 0);
-  return copied < 0 ? 0 : static_cast<std::size_t>(copied);
+  if (copied >= 0) return static_cast<std::size_t>(copied);
+  // The first byte could not be read.
+  if (errno == EFAULT) return 0;
+  return Copy_Through_Pipe(address, into.first(count));
 }
 
 bool Is_Readable(std::uintptr_t address) {

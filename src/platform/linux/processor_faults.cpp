@@ -1,16 +1,17 @@
 // Processor faults arrive as signals. The handler runs on a stack of its
 // own, so that a stack overflow can be handled too, describes the fault by
 // its code and hands it on; the exception thrown from there unwinds through
-// the signal frame into the faulting code. Written for x86-64 Linux.
+// the signal frame into the faulting code. What depends on the processor
+// comes from processor.h.
 #include <sys/mman.h>
 #include <ucontext.h>
 
 #include <csignal>
 #include <optional>
 
+#include "platform/linux/processor.h"
+#include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
-#include "platform/posix/privileged_instruction.h"
-#include "platform/posix/stack_guard.h"
 
 namespace platform {
 
@@ -28,15 +29,14 @@ std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const uc
   using enum Fault_Code;
   // Sent by a process, not raised by the processor.
   if (info.si_code <= 0) return std::nullopt;
+  if (Is_Privileged_Instruction_Fault(signal_number, info, context)) {
+    return Fault{Privileged_Instruction};
+  }
   const auto address = reinterpret_cast<std::uintptr_t>(info.si_addr);
   switch (signal_number) {
     case SIGSEGV:
-      if (info.si_code == SI_KERNEL) {
-        // A general-protection fault, which comes without an address.
-        const auto instruction = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
-        if (Is_Privileged_Instruction(instruction)) return Fault{Privileged_Instruction};
-        return Fault{Access_Violation, address};
-      }
+      // A general-protection fault, which comes without an address.
+      if (info.si_code == SI_KERNEL) return Fault{Access_Violation, address};
       if (info.si_code != SEGV_MAPERR && info.si_code != SEGV_ACCERR &&
           info.si_code != SEGV_PKUERR) {
         return std::nullopt;
@@ -71,10 +71,7 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
 }
 
 void On_Fault_Signal(int signal_number, siginfo_t* info, void* context) {
-  // The faulting code may have turned on alignment checking, which the
-  // handler inherits; it stays off from here on, also for the code that
-  // catches the exception.
-  asm volatile("pushfq; andq $~0x40000, (%%rsp); popfq" ::: "memory", "cc");
+  Turn_Off_Alignment_Checking();
   const std::optional<Fault> fault =
       Describe(signal_number, *info, *static_cast<const ucontext_t*>(context));
   if (fault) fault_handler(*fault);

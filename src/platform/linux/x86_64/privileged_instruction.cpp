@@ -1,12 +1,15 @@
-// Only the opcode is decoded: prefixes are skipped, and every instruction
-// of the opcodes below raises a general-protection fault in user mode only
-// because of the privilege it needs.
+// x86-64 reports an instruction that only the kernel may run as a
+// general-protection fault, as it does a bad data access, so the
+// instruction itself tells the two apart. Only the opcode is decoded:
+// prefixes are skipped, and every instruction of the opcodes below raises a
+// general-protection fault in user mode only because of the privilege it
+// needs.
 #include <algorithm>
 #include <array>
 #include <span>
 
-#include "platform/posix/memory_probe.h"
-#include "platform/posix/privileged_instruction.h"
+#include "platform/linux/memory_probe.h"
+#include "platform/linux/processor.h"
 
 namespace platform {
 
@@ -38,8 +41,6 @@ bool Is_Privileged_Two_Byte(unsigned char opcode) {
   return std::ranges::find(Privileged, opcode) != Privileged.end();
 }
 
-}  // namespace
-
 bool Is_Privileged_Instruction(std::uintptr_t address) {
   std::array<unsigned char, Longest_Instruction> bytes;
   const std::span<unsigned char> code(bytes.data(), Copy_Readable(address, bytes));
@@ -47,6 +48,15 @@ bool Is_Privileged_Instruction(std::uintptr_t address) {
   if (opcode == code.end()) return false;
   if (*opcode != Two_Byte_Escape) return Is_Privileged_One_Byte(*opcode);
   return opcode + 1 != code.end() && Is_Privileged_Two_Byte(*(opcode + 1));
+}
+
+}  // namespace
+
+bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
+                                     const ucontext_t& context) {
+  // A general-protection fault comes without an address.
+  if (signal_number != SIGSEGV || info.si_code != SI_KERNEL) return false;
+  return Is_Privileged_Instruction(static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]));
 }
 
 }  // namespace platform

@@ -1,0 +1,70 @@
+// The faults that aarch64 instructions raise, and the divisions that do not
+// fault there. Each instruction is written out where the compiler could
+// otherwise choose another one; none of them touches the stack.
+#include <climits>
+#include <cstdint>
+
+#include "faulting_code.h"
+
+namespace frame_driver {
+
+namespace {
+
+// An exclusive load must be aligned on every aarch64, whatever the kernel
+// lets ordinary loads do. (A load-acquire need not be, where the processor
+// has the large-system extensions of v8.4; qemu holds it to alignment all
+// the same.)
+__attribute__((noinline)) int Misaligned_Exclusive_Load() {
+  alignas(8) static const unsigned char bytes[16] = {};
+  std::uint32_t loaded;
+  asm volatile("ldxr %w0, [%1]" : "=r"(loaded) : "r"(bytes + 1) : "memory");
+  return static_cast<int>(loaded);
+}
+
+// The system control register of the kernel's exception level.
+__attribute__((noinline)) void Kernel_Register_Read() {
+  std::uint64_t value;
+  asm volatile("mrs %0, sctlr_el1" : "=r"(value));
+}
+
+// Masks interrupts, which Linux keeps from user code.
+__attribute__((noinline)) void Interrupt_Mask_Write() {
+  asm volatile("msr daifset, #2" ::: "memory");
+}
+
+__attribute__((noinline)) void Exception_Return() {
+  asm volatile("eret" ::: "memory");
+}
+
+__attribute__((noinline)) void Illegal_Instruction() {
+  asm volatile("udf #0");
+}
+
+__attribute__((noinline)) void Breakpoint() {
+  asm volatile("brk #0");
+}
+
+// The one division whose quotient does not fit; aarch64 gives the dividend.
+__attribute__((noinline)) int Overflowing_Division() {
+  std::int32_t quotient;
+  asm volatile("sdiv %w0, %w1, %w2" : "=r"(quotient) : "r"(INT_MIN), "r"(-1));
+  return quotient;
+}
+
+const Driver Drivers[] = {
+    {"misaligned_load", [] { Misaligned_Exclusive_Load(); }},
+    {"kernel_register_read", Kernel_Register_Read},
+    {"interrupt_mask_write", Interrupt_Mask_Write},
+    {"exception_return", Exception_Return},
+    {"illegal_instruction", Illegal_Instruction},
+    {"breakpoint", Breakpoint},
+    {"overflowing_division", [] { Overflowing_Division(); }},
+};
+
+}  // namespace
+
+std::span<const Driver> Processor_Fault_Drivers() {
+  return Drivers;
+}
+
+}  // namespace frame_driver

@@ -1,0 +1,65 @@
+// One run of a driver in the run frame, and what it must leave behind.
+#pragma once
+
+#include <optional>
+#include <ostream>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "harness.h"
+
+namespace frame_test {
+
+struct Setting {
+  const char* name;
+  std::string value;
+};
+
+// What every driver leaves on standard output when its clean-up ran.
+inline const std::string Cleaned_Up = "clean-up\n";
+
+struct Frame_Case {
+  std::string name = "";
+  const char* driver = "";
+  std::vector<Setting> settings = {};
+  std::string standard_error = "";
+  int exit_status = 1;
+  std::string standard_output = Cleaned_Up;
+  int terminating_signal = 0;
+  // Put in front of the driver, to start it with other limits.
+  std::string runner = "";
+  e2e::Run_Options options = {};
+  // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
+  std::optional<std::string> made_file = std::nullopt;
+  bool exhausts_the_heap = false;
+  // The heap is exhausted under an address-space limit.
+  bool limits_the_address_space = false;
+};
+
+inline void PrintTo(const Frame_Case& frame_case, std::ostream* out) {
+  *out << frame_case.name;
+}
+
+// The report that ends in line.
+inline std::string Report(std::string_view line) {
+  std::string report = "\n";
+  report += line;
+  report += '\n';
+  return report;
+}
+
+inline Frame_Case Dies_By(const char* name, const char* driver, int signal_number) {
+  return {.name = name,
+          .driver = driver,
+          .standard_error = "",
+          .exit_status = -1,
+          .standard_output = "",
+          .terminating_signal = signal_number};
+}
+
+// The runs of the drivers that fault by an instruction of this processor,
+// and of the plain code whose fault depends on the processor.
+std::vector<Frame_Case> Processor_Fault_Cases();
+
+}  // namespace frame_test

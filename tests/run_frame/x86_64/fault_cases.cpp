@@ -1,0 +1,33 @@
+// x86-64 raises every fault of the table that its instructions can cause
+// in user mode; the rest are checked through the mapping alone.
+#include <csignal>
+
+#include "frame_case.h"
+
+namespace frame_test {
+
+std::vector<Frame_Case> Processor_Fault_Cases() {
+  return {
+      {.name = "Integer_Divide_By_Zero",
+       .driver = "divide_by_zero",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+      {.name = "Misaligned_Load_With_Alignment_Checking",
+       .driver = "misaligned_load",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT")},
+      {.name = "Single_Step_Trap",
+       .driver = "single_step",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_SINGLE_STEP")},
+      {.name = "Privileged_Instruction",
+       .driver = "privileged_instruction",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION")},
+      // The same general-protection fault as a privileged instruction, but
+      // on data.
+      {.name = "Non_Canonical_Load",
+       .driver = "non_canonical_load",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
+      Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
+  };
+}
+
+}  // namespace frame_test
