@@ -12,6 +12,19 @@ namespace {
 const failures::Exception_Occurrence Heap_Exhausted_Failure{
     &failures::Storage_Error, failures::Message_Text{failures::Heap_Exhausted}};
 
+const failures::Exception_Occurrence Foreign_Exception_Failure{
+    &failures::Program_Error, failures::Message_Text{"unexpected exception"}};
+
+// A closed standard descriptor that cannot be occupied would be taken by
+// input.txt or output.txt; the copy does not start then.
+[[noreturn]] void Report_Unsettled_Process(int error_number) {
+  const char* text = platform::Error_Text(error_number);
+  const failures::Exception_Occurrence failure{
+      &failures::Program_Error, failures::Message_Text{"standard descriptor cannot be occupied: ",
+                                                       text != nullptr ? text : "unknown error"}};
+  run_frame::Unhandled_Except_Handler(failure);
+}
+
 int Run_Program() {
   platform::Catch_Processor_Faults(run_frame::Raise_Fault);
   try {
@@ -22,6 +35,10 @@ int Run_Program() {
     run_frame::Unhandled_Except_Handler(failure);
   } catch (const std::bad_alloc&) {
     run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
+  } catch (...) {
+    // Whatever else is thrown is a fault of the program, reported as one
+    // instead of ending the process without a word.
+    run_frame::Unhandled_Except_Handler(Foreign_Exception_Failure);
   }
   return run_frame::exit_status;
 }
@@ -30,7 +47,7 @@ int Run_Program() {
 
 int main(int, char**) {
   // Command-line arguments are accepted and ignored.
-  platform::Prepare_Process();
+  if (!platform::Prepare_Process()) Report_Unsettled_Process(platform::Last_Error());
   if (const std::optional<int> status =
           platform::Run_On_Stack(run_frame::Driver_Stack_Size, Run_Program)) {
     return *status;

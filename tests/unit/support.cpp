@@ -247,7 +247,7 @@ text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mod
   std::memcpy(file->name, Name.data(), Name.size() + 1);
   file->stream = stream;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(platform::Descriptor(stream));
+  file->is_regular_file = platform::Query_File(stream).kind == platform::File_Kind::Regular;
   text_files::Chain_File(file);
   return file;
 }
