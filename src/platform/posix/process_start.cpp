@@ -19,12 +19,14 @@ bool Occupy(int descriptor) {
   int ends[2];
   if (pipe(ends) != 0) return false;
   // The lower descriptors are all taken by now, so the pipe's first end
-  // lands here.
+  // lands here, unless the descriptor was open after all; then nothing is
+  // put in its place.
+  const bool landed = ends[0] == descriptor;
   const int wanted = descriptor == 0 ? ends[1] : ends[0];
-  const bool occupied = wanted == descriptor || dup2(wanted, descriptor) == descriptor;
+  const bool occupied = !landed || wanted == descriptor || dup2(wanted, descriptor) == descriptor;
   const int error_number = errno;
   for (const int end : ends) {
-    if (end != descriptor) close(end);
+    if (!landed || end != descriptor) close(end);
   }
   errno = error_number;
   return occupied;
