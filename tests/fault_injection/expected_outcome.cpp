@@ -83,7 +83,8 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
   }
   if (call.call == "setvbuf") return "a standard stream left buffered is flushed at exit";
   if (call.call == "fstat" && Is_Standard(call.target)) {
-    return "nothing depends on the kind of a standard stream";
+    return "a standard stream that cannot be told is taken for one that is no regular file and "
+           "is the same file as none";
   }
   if (call.call == "sigaltstack" || call.call == "sigaction") {
     return "processor faults are then left to the platform, and a copy makes none";
