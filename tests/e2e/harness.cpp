@@ -110,7 +110,7 @@ bool Give_Up_Permission_Override() {
   const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (null_device < 0 || full_device < 0) fail();
   ++step;
-  if (chdir(directory.Path().c_str()) != 0) fail();
+  if (chdir(options.working_directory.value_or(directory.Path()).c_str()) != 0) fail();
   ++step;
   int new_input = null_device;
   if (options.standard_input == Standard_Input::Fed) new_input = input.read;

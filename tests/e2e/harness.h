@@ -73,6 +73,8 @@ enum class Standard_Error { Captured, Closed };
 
 struct Run_Options {
   std::vector<std::string> arguments;
+  // Where the program runs, when not in the scratch directory itself.
+  std::optional<std::filesystem::path> working_directory;
   Standard_Input standard_input = Standard_Input::Null_Device;
   std::string standard_input_bytes;  // what a Fed standard input delivers, through a pipe
   Standard_Output standard_output = Standard_Output::Captured;
