@@ -25,6 +25,46 @@ __attribute__((noinline, no_sanitize("address", "undefined"))) int Divide_By_Zer
   return 1 / zero;
 }
 
+__attribute__((noinline)) int Signed_Quotient_Overflow() {
+  int quotient;
+  asm volatile("movl $0x80000000, %%eax; cltd; movl $-1, %%ecx; idivl %%ecx"
+               : "=a"(quotient)
+               :
+               : "rcx", "rdx", "cc");
+  return quotient;
+}
+
+__attribute__((noinline)) long Signed_Quotient_Overflow_From_Memory() {
+  static volatile long minus_one = -1;
+  long quotient;
+  asm volatile("movabsq $0x8000000000000000, %%rax; cqto; idivq %1"
+               : "=a"(quotient)
+               : "m"(minus_one)
+               : "rdx", "cc");
+  return quotient;
+}
+
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow() {
+  unsigned quotient;
+  asm volatile("movl $1, %%edx; xorl %%eax, %%eax; movl $1, %%ecx; divl %%ecx"
+               : "=a"(quotient)
+               :
+               : "rcx", "rdx", "cc");
+  return quotient;
+}
+
+__attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
+  static volatile unsigned divisors[4] = {1, 1, 1, 0};
+  unsigned quotient;
+  // The output is written before the input is used up, so the two must not
+  // share a register.
+  asm volatile("movl $3, %%ecx; movl $7, %%eax; xorl %%edx, %%edx; divl (%1,%%rcx,4)"
+               : "=&a"(quotient)
+               : "r"(divisors)
+               : "rcx", "rdx", "cc", "memory");
+  return quotient;
+}
+
 __attribute__((noinline)) int Misaligned_Load() {
   alignas(8) static const unsigned char bytes[16] = {};
   int loaded;

@@ -17,6 +17,7 @@
 #include <cstring>
 #include <limits>
 #include <new>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -150,6 +151,12 @@ const Driver Drivers[] = {
        Divide_By_Zero();
      }},
     {"divide_by_zero", [] { Divide_By_Zero(); }},
+    {"signed_quotient_overflow", [] { Signed_Quotient_Overflow(); }},
+    {"signed_quotient_overflow_from_memory", [] { Signed_Quotient_Overflow_From_Memory(); }},
+    {"unsigned_quotient_overflow", [] { Unsigned_Quotient_Overflow(); }},
+    {"divide_by_zero_from_memory", [] { Divide_By_Zero_From_Memory(); }},
+    {"throw_standard_exception", [] { throw std::runtime_error("not one of the failures"); }},
+    {"throw_int", [] { throw 42; }},
     {"misaligned_load", [] { Misaligned_Load(); }},
     {"single_step", [] { Single_Step(); }},
     {"privileged_instruction", [] { Privileged_Instruction(); }},
