@@ -66,13 +66,19 @@ const char* Error_Text(int error_number);
 enum class File_Kind : std::uint8_t { Regular, Directory, Other };
 
 // Which file an open stream leads to, whatever names lead there: device and
-// file number, or volume and file index.
+// file number, or volume serial number and file index. A volume of 0 is one
+// that the system did not tell (wine has none for a handle that the process
+// inherited).
 struct File_Identity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
-
-  friend bool operator==(const File_Identity&, const File_Identity&) = default;
 };
+
+// Where a volume is not told, the file index alone decides.
+inline bool Same_File(const File_Identity& one, const File_Identity& other) {
+  const bool volumes_match = one.volume == other.volume || one.volume == 0 || other.volume == 0;
+  return volumes_match && one.index == other.index;
+}
 
 struct File_Status {
   // 0 when the query succeeded; otherwise the system's error number, taken

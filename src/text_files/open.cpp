@@ -41,7 +41,8 @@ bool Is_In_Open_Files(const char* full_name) {
 // be lost by writing.
 const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) {
   for (Text_File file = Open_Files; file != nullptr; file = file->next) {
-    if (!file->is_system_file && file->mode == File_Mode::In_File && file->identity == identity) {
+    if (!file->is_system_file && file->mode == File_Mode::In_File && file->identity &&
+        platform::Same_File(*file->identity, identity)) {
       return file->name;
     }
   }
@@ -106,8 +107,8 @@ void Check_Stream(Text_File record, platform::Stream* stream, const char* name,
   if (!status.identity) return;
   // Read from the file that standard output appends to, the copy would read
   // its own lines for ever; written over, it would lose what it has not read.
-  if (!create && status.kind == platform::File_Kind::Regular &&
-      Standard_Output->identity == status.identity) {
+  if (!create && status.kind == platform::File_Kind::Regular && Standard_Output->identity &&
+      platform::Same_File(*Standard_Output->identity, *status.identity)) {
     Refuse(record, stream, {name, ": is the same file as standard output"});
   }
   // Emptied, the input would be gone before it was read.

@@ -71,15 +71,30 @@ File_Status Query_File(Stream* stream) {
   }
   if (type != FILE_TYPE_DISK) return result;
   BY_HANDLE_FILE_INFORMATION information;
-  if (GetFileInformationByHandle(handle, &information) == 0) {
+  if (GetFileInformationByHandle(handle, &information) != 0) {
+    const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
+    result.kind = directory ? File_Kind::Directory : File_Kind::Regular;
+    result.identity = File_Identity{
+        information.dwVolumeSerialNumber,
+        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    return result;
+  }
+  // wine gives a handle that the process inherited (standard output sent
+  // to a file, say) no volume, and then fails the query above; the file's
+  // id still tells it, and its low half is the file index.
+  FILE_ID_INFO id_information;
+  FILE_STANDARD_INFO standard_information;
+  if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_information, sizeof id_information) ==
+          0 ||
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard_information,
+                                   sizeof standard_information) == 0) {
     result.error_number = EIO;
     return result;
   }
-  const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
-  result.kind = directory ? File_Kind::Directory : File_Kind::Regular;
-  result.identity =
-      File_Identity{information.dwVolumeSerialNumber,
-                    (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+  std::uint64_t index = 0;
+  std::memcpy(&index, id_information.FileId.Identifier, sizeof index);
+  result.kind = standard_information.Directory ? File_Kind::Directory : File_Kind::Regular;
+  result.identity = File_Identity{id_information.VolumeSerialNumber, index};
   return result;
 }
 
