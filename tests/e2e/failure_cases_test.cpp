@@ -293,9 +293,7 @@ const Failure_Case Failure_Cases[] = {
            options.standard_output = Standard_Output::Read_Write_On_Input;
          },
      .report = Input_Same_As_Standard_Output,
-     .input_file = Two_Lines,
-     .needs_the_native_platform = "behind the runner, a descriptor open for both ways is not "
-                                  "given to the program as its standard output"},
+     .input_file = Two_Lines},
     // The write past the limit fails instead of ending the program by a
     // signal; output.txt holds what the limit let through.
     {.name = "Output_Past_The_File_Size_Limit",
