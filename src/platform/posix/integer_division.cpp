@@ -47,7 +47,9 @@ class Instruction_Bytes {
     if (size_ - next_ < size) return std::nullopt;
     std::int64_t value = 0;
     if (size == 1) {
-      value = static_cast<std::int8_t>(bytes_[next_]);
+      std::int8_t narrow;
+      std::memcpy(&narrow, &bytes_[next_], sizeof narrow);
+      value = narrow;
     } else {
       std::int32_t wide;
       std::memcpy(&wide, &bytes_[next_], sizeof wide);
@@ -75,8 +77,11 @@ struct Prefixes {
 
 Prefixes Take_Prefixes(Instruction_Bytes& code) {
   Prefixes prefixes;
-  for (std::optional<unsigned char> byte = code.Peek(); byte; byte = code.Peek()) {
-    switch (*byte) {
+  for (;;) {
+    const std::optional<unsigned char> peeked = code.Peek();
+    if (!peeked) return prefixes;
+    const unsigned char byte = *peeked;
+    switch (byte) {
       case 0x66:
         prefixes.operand_16 = true;
         break;
@@ -99,15 +104,14 @@ Prefixes Take_Prefixes(Instruction_Bytes& code) {
         break;
       default:
         // A REX prefix counts only right in front of the opcode.
-        if ((*byte & 0xF0) == 0x40) {
+        if ((byte & 0xF0) == 0x40) {
           code.Take();
-          prefixes.rex = *byte;
+          prefixes.rex = byte;
         }
         return prefixes;
     }
     code.Take();
   }
-  return prefixes;
 }
 
 std::uint64_t Register(const ucontext_t& context, unsigned number) {
