@@ -47,9 +47,8 @@ class Instruction_Bytes {
     if (size_ - next_ < size) return std::nullopt;
     std::int64_t value = 0;
     if (size == 1) {
-      std::int8_t narrow;
-      std::memcpy(&narrow, &bytes_[next_], sizeof narrow);
-      value = narrow;
+      const unsigned char byte = bytes_[next_];
+      value = (byte & 0x80) != 0 ? std::int64_t{byte} - 0x100 : std::int64_t{byte};
     } else {
       std::int32_t wide;
       std::memcpy(&wide, &bytes_[next_], sizeof wide);
