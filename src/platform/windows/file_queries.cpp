@@ -58,7 +58,7 @@ char* Full_Name(const char* name) {
 // told by the type of its handle.
 File_Status Query_File(Stream* stream) {
   File_Status result;
-  const auto handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
+  auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
   if (handle == INVALID_HANDLE_VALUE) {
     result.error_number = EBADF;
     return result;
