@@ -19,11 +19,16 @@ namespace platform {
 // "t" where the stream library tells text streams from binary ones, else "".
 const char* Text_Mode_Suffix();
 
-// Opens a stream by name (UTF-8); nullptr with errno set on failure. A
-// directory is refused (as "is a directory") on every platform. Also tells
-// whether the stream is a regular file: nothing, with errno set, when the
-// system cannot tell.
-std::FILE* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file);
+// Opens a stream by name: mode "r" reads, mode "w" writes and creates the
+// file when it is missing, each with Text_Mode_Suffix() behind. A file
+// opened for writing keeps its bytes until Empty_File, so that the caller
+// can first find out which file it is. nullptr with errno set on
+// failure; a directory is refused (as "is a directory") wherever the system
+// refuses to open one at all.
+std::FILE* Open_Stream(const char* name, const char* mode);
+// Cuts the regular file that the writing stream leads to down to nothing.
+// False with errno set on failure.
+bool Empty_File(std::FILE* stream);
 // fclose, which on some platforms must be made to report a failed flush.
 int Close_Stream(std::FILE* stream);
 
@@ -38,20 +43,52 @@ const char* Error_Text(int error_number);
 
 // --- File-system queries --------------------------------------------------
 
-// Writes the absolute form of name, NUL-terminated, into full. False with
-// errno set when it cannot be formed or does not fit.
-bool Full_Name(const char* name, std::span<char> full);
-bool Is_Regular_File(int descriptor);
+enum class File_Kind : std::uint8_t { Regular, Directory, Other };
+
+// Which file an open stream leads to, whatever names lead there: device and
+// file number, or volume serial number and file index. A volume of 0 is one
+// that the system did not tell (wine has none for a handle that the process
+// inherited).
+struct File_Identity {
+  std::uint64_t volume = 0;
+  std::uint64_t index = 0;
+};
+
+// Where a volume is not told, the file index alone decides.
+inline bool Same_File(const File_Identity& one, const File_Identity& other) {
+  const bool volumes_match = one.volume == other.volume || one.volume == 0 || other.volume == 0;
+  return volumes_match && one.index == other.index;
+}
+
+struct File_Status {
+  // 0 when the query succeeded; otherwise the system's error number, taken
+  // when the query failed, and nothing else below is known.
+  int error_number = 0;
+  File_Kind kind = File_Kind::Other;
+  // Nothing for what the system gives no identity (where devices, pipes and
+  // the console have none).
+  std::optional<File_Identity> identity;
+};
+
+// What the stream leads to.
+File_Status Query_File(std::FILE* stream);
+
+// The absolute form of name, NUL-terminated, in a block of the heap that
+// the caller gives back with free. nullptr with errno set when it
+// cannot be formed (ENOMEM when the heap has no room for it).
+char* Full_Name(const char* name);
 
 // --- Process --------------------------------------------------------------
 
 // Settles what the process inherited, before anything opens a file: each of
-// the standard descriptors that is closed is re-occupied by the null device,
-// opened in the direction in which it still fails (standard input for
-// writing only, standard output and error for reading only), so that no
-// file lands on one of them; and a write to a pipe whose reader has gone
-// fails with an error instead of ending the process.
-void Prepare_Process();
+// the standard descriptors that is closed is re-occupied by an end of a
+// pipe that fails in the direction in which it is used (standard input by
+// the writing end, standard output and error by the reading end), so that
+// no file lands on one of them and every read or write on it still fails as
+// on a closed one; a write to a pipe whose reader has gone, or past the
+// file-size limit, fails with an error instead of ending the process.
+// False with errno set when a descriptor could not be occupied.
+bool Prepare_Process();
 
 // Runs body on a call stack of size bytes, whatever the process's limits
 // say, and gives its result; nothing when such a stack cannot be had. The

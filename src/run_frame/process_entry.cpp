@@ -1,6 +1,7 @@
 // The process entry: start-up, the driver and shutdown, in this order, on a
 // stack of their own, with every failure that escapes them handed to the
 // failure report.
+#include <cerrno>
 #include <new>
 
 #include "failures/kinds.h"
@@ -15,16 +16,43 @@ constexpr int exit_status = 0;
 const failures::Exception_Occurrence Heap_Exhausted_Failure{
     &failures::Storage_Error, failures::Message_Text{failures::Heap_Exhausted}};
 
+const failures::Exception_Occurrence Foreign_Exception_Failure{
+    &failures::Program_Error, failures::Message_Text{"unexpected exception"}};
+
+// A closed standard descriptor that cannot be occupied would be taken by
+// input.txt or output.txt; the copy does not start then.
+[[noreturn]] void Report_Unsettled_Process(int error_number) {
+  const char* text = platform::Error_Text(error_number);
+  const failures::Exception_Occurrence failure{
+      &failures::Program_Error, failures::Message_Text{"standard descriptor cannot be occupied: ",
+                                                       text != nullptr ? text : "unknown error"}};
+  run_frame::Unhandled_Except_Handler(failure);
+}
+
+// The failure that the exception in flight stands for: one of the
+// failures as it is, the heap exhausted as a Storage_Error, and whatever
+// else is thrown as a fault of the program, reported as one instead of
+// ending the process without a word.
+const failures::Exception_Occurrence& Failure_In_Flight() {
+  try {
+    throw;
+  } catch (const failures::Exception_Occurrence& failure) {
+    return failure;
+  } catch (const std::bad_alloc&) {
+    return Heap_Exhausted_Failure;
+  } catch (...) {
+    return Foreign_Exception_Failure;
+  }
+}
+
 int Run_Program() {
   platform::Catch_Processor_Faults(run_frame::Raise_Fault);
   try {
     run_frame::program_init();
     linecopy::main();
     run_frame::program_final();
-  } catch (const failures::Exception_Occurrence& failure) {
-    run_frame::Unhandled_Except_Handler(failure);
-  } catch (const std::bad_alloc&) {
-    run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
+  } catch (...) {
+    run_frame::Unhandled_Except_Handler(Failure_In_Flight());
   }
   return exit_status;
 }
@@ -33,7 +61,7 @@ int Run_Program() {
 
 int main(int, char**) {
   // Command-line arguments are accepted and ignored.
-  platform::Prepare_Process();
+  if (!platform::Prepare_Process()) Report_Unsettled_Process(errno);
   if (const std::optional<int> status =
           platform::Run_On_Stack(run_frame::Driver_Stack_Size, Run_Program)) {
     return *status;

@@ -62,6 +62,10 @@ void Write_Buf(Text_File file, const char* bytes, std::size_t size);
 
 // --- Reading --------------------------------------------------------------
 
+// The whole-line read with its longest line given: a line of more than
+// longest bytes fails with Storage_Error.
+void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest);
+
 // Counts the line terminator just consumed and skips the page mark that
 // may follow it.
 void Terminator_Step(Text_File file);

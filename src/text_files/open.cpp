@@ -3,7 +3,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <new>
-#include <optional>
 
 #include "failures/kinds.h"
 #include "text_files/internal.h"
@@ -16,9 +15,6 @@ using failures::Raise_Exception;
 using namespace failures::io_failures;
 
 constexpr std::size_t Max_Name_Length = 260;
-// Room for the longest path the platforms form; each platform applies its
-// own limit within it.
-constexpr std::size_t Full_Name_Capacity = 4096;
 
 // The only two combinations this layer is asked for; every stream is opened
 // with text translation where the platform has it.
@@ -41,6 +37,34 @@ bool Is_In_Open_Files(const char* full_name) {
   return false;
 }
 
+// The full name of a file that this layer opened for reading and that is
+// the file identified; nullptr when there is none. The standard handles are
+// left out: the copy never reads standard input, so whatever it is cannot
+// be lost by writing.
+const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) {
+  for (Text_File file = Open_Files; file != nullptr; file = file->next) {
+    if (!file->is_system_file && file->mode == File_Mode::In_File && file->identity &&
+        platform::Same_File(*file->identity, identity)) {
+      return file->name;
+    }
+  }
+  return nullptr;
+}
+
+// The full name's block, given back whichever way the open ends.
+class Full_Name_Block {
+ public:
+  explicit Full_Name_Block(char* text) : text_(text) {}
+  ~Full_Name_Block() { std::free(text_); }
+  Full_Name_Block(const Full_Name_Block&) = delete;
+  Full_Name_Block& operator=(const Full_Name_Block&) = delete;
+
+  const char* Text() const { return text_; }
+
+ private:
+  char* text_;
+};
+
 // Made before the file is opened, so that memory that cannot be had fails
 // the create before it has emptied an existing file.
 Text_File Make_Record(File_Mode mode, std::string_view full_name) {
@@ -59,39 +83,72 @@ void Release_Record(Text_File file) {
   std::free(file);
 }
 
+// Nothing of the file has been changed when an open is refused: a file
+// opened for writing is emptied only after every check.
+[[noreturn]] void Refuse(Text_File record, std::FILE* stream, const failures::Message_Text& message,
+                         bool missing = false) {
+  if (stream != nullptr) platform::Close_Stream(stream);
+  Release_Record(record);
+  Raise_Exception(missing ? Name_Error : Use_Error, message);
+}
+
+[[noreturn]] void Refuse(Text_File record, std::FILE* stream, const char* name, int error_number) {
+  Refuse(record, stream, Errno_Message(name, error_number), error_number == ENOENT);
+}
+
+// A file is told by what the system says of the open stream, never by its
+// name: any number of names and links may lead to one file.
+void Check_Stream(Text_File record, std::FILE* stream, const char* name,
+                  const platform::File_Status& status, bool create) {
+  // How a file is read depends on what it is (a page mark is skipped only
+  // in a regular file), and whether it may be emptied on what it is and
+  // which file it is: one that cannot be told is neither read nor written.
+  if (status.error_number != 0) Refuse(record, stream, name, status.error_number);
+  if (status.kind == platform::File_Kind::Directory) Refuse(record, stream, name, EISDIR);
+  if (!status.identity) return;
+  // Read from the file that standard output appends to, the copy would read
+  // its own lines for ever; written over, it would lose what it has not read.
+  if (!create && status.kind == platform::File_Kind::Regular && Standard_Output->identity &&
+      platform::Same_File(*Standard_Output->identity, *status.identity)) {
+    Refuse(record, stream, {name, ": is the same file as standard output"});
+  }
+  // Emptied, the input would be gone before it was read.
+  if (create) {
+    if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
+      Refuse(record, stream, {name, ": is the same file as ", input});
+    }
+  }
+}
+
 void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_view form,
                bool create) {
   if (file != nullptr) Raise_Exception(Status_Error, "file already open");
   if (!form.empty()) Raise_Exception(Use_Error, "form not supported");
   if (std::strlen(name) > Max_Name_Length) Raise_Exception(Name_Error, "file name too long");
 
-  char full_name[Full_Name_Capacity];
-  if (!platform::Full_Name(name, full_name) || full_name[0] == '\0') {
+  const Full_Name_Block full_name(platform::Full_Name(name));
+  if (full_name.Text() == nullptr && errno == ENOMEM) {
+    Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
+  }
+  if (full_name.Text() == nullptr || full_name.Text()[0] == '\0') {
     Raise_Exception(Use_Error, Errno_Message(name, errno));
   }
-  if (Is_In_Open_Files(full_name)) Raise_Exception(Use_Error, "file already open");
+  if (Is_In_Open_Files(full_name.Text())) Raise_Exception(Use_Error, "file already open");
 
   char fopen_mode[4];
   Fopen_Mode(mode, create, fopen_mode);
-  Text_File record = Make_Record(mode, full_name);
-  std::optional<bool> is_regular_file;
-  std::FILE* stream = platform::Open_Stream(name, fopen_mode, is_regular_file);
-  int error_number = stream == nullptr ? errno : 0;
-  // How a file is read depends on what it is (a page mark is skipped only
-  // in a regular file), so one whose kind cannot be told is not read. A file
-  // that is only written needs no kind.
-  if (stream != nullptr && !is_regular_file && mode == File_Mode::In_File) {
-    error_number = errno;
-    platform::Close_Stream(stream);
-    stream = nullptr;
-  }
-  if (stream == nullptr) {
-    Release_Record(record);
-    Raise_Exception(error_number == ENOENT ? Name_Error : Use_Error,
-                    Errno_Message(name, error_number));
+  Text_File record = Make_Record(mode, full_name.Text());
+  std::FILE* stream = platform::Open_Stream(name, fopen_mode);
+  if (stream == nullptr) Refuse(record, nullptr, name, errno);
+  const platform::File_Status status = platform::Query_File(stream);
+  Check_Stream(record, stream, name, status, create);
+  // Emptying is all there is to do to a device or a pipe that is written.
+  if (create && status.kind == platform::File_Kind::Regular && !platform::Empty_File(stream)) {
+    Refuse(record, stream, name, errno);
   }
   record->stream = stream;
-  record->is_regular_file = is_regular_file.value_or(false);
+  record->is_regular_file = status.kind == platform::File_Kind::Regular;
+  record->identity = status.identity;
 
   file = record;
   Chain_File(file);

@@ -20,7 +20,11 @@ void Fill(Text_File file, std::FILE* stream, char* name, File_Mode mode) {
   platform::Use_From_One_Thread(stream);
   file->name = name;
   file->mode = mode;
-  file->is_regular_file = platform::Is_Regular_File(fileno(stream));
+  // A standard stream whose kind cannot be told is used all the same, as
+  // one that is no regular file and is the same file as none.
+  const platform::File_Status status = platform::Query_File(stream);
+  file->is_regular_file = status.error_number == 0 && status.kind == platform::File_Kind::Regular;
+  if (status.error_number == 0) file->identity = status.identity;
   file->is_system_file = true;
 }
 

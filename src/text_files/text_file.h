@@ -7,6 +7,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <span>
 #include <string_view>
 
@@ -29,6 +30,8 @@ struct Text_File_Record {
   char* name = nullptr;  // full name, NUL-terminated
   File_Mode mode = File_Mode::In_File;
   bool is_regular_file = false;
+  // Which file the stream leads to, where the system tells.
+  std::optional<platform::File_Identity> identity;
   bool is_system_file = false;  // a standard handle: never closed or released here
   Text_File_Record* next = nullptr;
   Text_File_Record* prev = nullptr;

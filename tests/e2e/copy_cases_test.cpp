@@ -1,5 +1,12 @@
 // The copy as a user sees it: input.txt goes line by line to output.txt and
 // to standard output, each line ended by the build's line end.
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <cstring>
 #include <functional>
 
 #include "harness.h"
@@ -20,7 +27,7 @@ Expected Copied(std::string_view lf_text) {
   return {copy, copy, "", 0};
 }
 
-enum class Input_Kind { Regular_File, Fifo, Missing };
+enum class Input_Kind { Regular_File, Fifo, Null_Device_Link, Missing };
 
 struct Copy_Case {
   const char* name;
@@ -30,6 +37,68 @@ struct Copy_Case {
   std::optional<std::string> existing_output = std::nullopt;
   std::vector<std::string> arguments = {};
   long peak_resident_limit_kib = 0;  // 0: not checked
+  Standard_Output standard_output = Standard_Output::Captured;
+  // The FIFO's producer sends nothing more, and does not end the input,
+  // until every line it sent has come back on standard output.
+  bool producer_waits_for_echo = false;
+  // The length of the working directory's path; 0: the scratch directory.
+  std::size_t working_directory_length = 0;
+};
+
+// A directory within the scratch directory whose path has exactly length
+// bytes, made of components that every file system takes.
+std::filesystem::path Directory_Of_Path_Length(const Scratch_Directory& directory,
+                                               std::size_t length) {
+  constexpr std::size_t Longest_Component = 200;
+  std::string path = directory.Path().string();
+  while (path.size() < length) {
+    const std::size_t left = length - path.size() - 1;
+    // No component may be empty, so the last but one leaves room for one.
+    const std::size_t component =
+        left > Longest_Component ? std::min(Longest_Component, left - 2) : left;
+    path += '/' + std::string(component, 'd');
+    if (mkdir(path.c_str(), 0755) != 0) ADD_FAILURE() << "mkdir: " << std::strerror(errno);
+  }
+  return path;
+}
+
+// The names inside such a directory may be too long for a path: they are
+// reached from a descriptor of the directory.
+class Directory_Descriptor {
+ public:
+  explicit Directory_Descriptor(const std::filesystem::path& path)
+      : descriptor_(open(path.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC)) {}
+  ~Directory_Descriptor() {
+    for (const std::string_view name : {Input_Name, Output_Name}) {
+      unlinkat(descriptor_, std::string(name).c_str(), 0);
+    }
+    close(descriptor_);
+  }
+  Directory_Descriptor(const Directory_Descriptor&) = delete;
+  Directory_Descriptor& operator=(const Directory_Descriptor&) = delete;
+
+  void Write(std::string_view name, std::string_view bytes) const {
+    const int file = openat(descriptor_, std::string(name).c_str(),
+                            O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+    ASSERT_GE(file, 0) << name;
+    EXPECT_EQ(write(file, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    close(file);
+  }
+
+  std::optional<std::string> Read(std::string_view name) const {
+    const int file = openat(descriptor_, std::string(name).c_str(), O_RDONLY | O_CLOEXEC);
+    if (file < 0) return std::nullopt;
+    std::string bytes;
+    char block[4096];
+    for (ssize_t got; (got = read(file, block, sizeof block)) > 0;) {
+      bytes.append(block, static_cast<std::size_t>(got));
+    }
+    close(file);
+    return bytes;
+  }
+
+ private:
+  int descriptor_;
 };
 
 // A line's worth of ordinary bytes whose period (37) lines up with none of
@@ -99,6 +168,40 @@ const Copy_Case Copy_Cases[] = {
      [] { return Copied("a\nb\n"); },
      std::nullopt,
      {"other.txt", "output.txt", "--help", ""}},
+    // Standard output onto output.txt writes the same bytes at the same
+    // places as the copy into it.
+    {.name = "Standard_Output_Onto_The_Output",
+     .input_kind = Input_Kind::Regular_File,
+     .input = [] { return "a\nb\n"; },
+     .expected =
+         [] {
+           return Expected{With_Line_Ends("a\nb\n"), "", "", 0};
+         },
+     .standard_output = Standard_Output::Onto_Output},
+    // One file that is no regular file may be both the input and standard
+    // output.
+    {.name = "Input_And_Standard_Output_On_The_Null_Device",
+     .input_kind = Input_Kind::Null_Device_Link,
+     .input = [] { return ""; },
+     .expected =
+         [] {
+           return Expected{With_Line_Ends("\n"), "", "", 0};
+         },
+     .standard_output = Standard_Output::Null_Device},
+    // Lines that fill the reader's buffers exactly come back before the
+    // producer sends the next or ends the input.
+    {.name = "Lines_Of_Buffer_Length_Passed_On_At_Once_Through_A_Fifo",
+     .input_kind = Input_Kind::Fifo,
+     .input = [] { return Pattern(500) + '\n' + Pattern(1000) + '\n'; },
+     .expected = [] { return Copied(Pattern(500) + '\n' + Pattern(1000) + '\n'); },
+     .producer_waits_for_echo = true},
+    // Between 4085 and 4095 bytes the full name would not fit a path of the
+    // system's longest length, though the open needs no such path.
+    {.name = "Working_Directory_With_A_Path_Of_4090_Bytes",
+     .input_kind = Input_Kind::Regular_File,
+     .input = [] { return "deep\n"; },
+     .expected = [] { return Copied("deep\n"); },
+     .working_directory_length = 4090},
     {"Missing_Input_Is_Reported_And_Creates_Nothing", Input_Kind::Missing, [] { return ""; },
      [] {
        return Expected{std::nullopt, "",
@@ -119,28 +222,54 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   if (copy_case.input_kind == Input_Kind::Fifo && Under_Runner()) {
     GTEST_SKIP() << "the platform of a build behind a runner has no FIFOs";
   }
+  if (copy_case.input_kind == Input_Kind::Null_Device_Link && Under_Runner()) {
+    GTEST_SKIP() << "behind the runner, a link to /dev/null does not lead to the null device";
+  }
+  if (copy_case.working_directory_length != 0 && Under_Runner()) {
+    GTEST_SKIP() << "behind the runner, paths have the platform's own limit";
+  }
   Scratch_Directory directory;
   Run_Options options;
   options.arguments = copy_case.arguments;
+  options.standard_output = copy_case.standard_output;
+  std::optional<Directory_Descriptor> deep;
+  if (copy_case.working_directory_length != 0) {
+    options.working_directory =
+        Directory_Of_Path_Length(directory, copy_case.working_directory_length);
+    deep.emplace(*options.working_directory);
+  }
+  auto write_file = [&](std::string_view name, std::string_view bytes) {
+    if (deep) {
+      deep->Write(name, bytes);
+    } else {
+      directory.Write_File(name, bytes);
+    }
+  };
   switch (copy_case.input_kind) {
     case Input_Kind::Regular_File:
-      directory.Write_Input(copy_case.input());
+      write_file(Input_Name, copy_case.input());
       break;
     case Input_Kind::Fifo:
       directory.Make_Fifo(Input_Name);
       options.input_fifo_bytes = copy_case.input();
+      options.input_fifo_waits_for_echo = copy_case.producer_waits_for_echo;
+      if (copy_case.producer_waits_for_echo) options.time_limit = std::chrono::seconds(20);
+      break;
+    case Input_Kind::Null_Device_Link:
+      directory.Make_Symlink(Input_Name, "/dev/null");
       break;
     case Input_Kind::Missing:
       break;
   }
-  if (copy_case.existing_output) directory.Write_Output(*copy_case.existing_output);
+  if (copy_case.existing_output) write_file(Output_Name, *copy_case.existing_output);
 
   const Run_Result result = e2e::Run(directory, options);
   const Expected expected = copy_case.expected();
   EXPECT_EQ(result.exit_status, expected.exit_status) << testing::PrintToString(result);
   EXPECT_TRUE(Same_Bytes(expected.standard_output, result.standard_output)) << "standard output";
   EXPECT_TRUE(Same_Bytes(expected.standard_error, result.standard_error)) << "standard error";
-  const std::optional<std::string> output_file = directory.Read_Output();
+  const std::optional<std::string> output_file =
+      deep ? deep->Read(Output_Name) : directory.Read_Output();
   if (!expected.output_file) {
     EXPECT_FALSE(output_file) << "output.txt was created";
   } else if (!output_file) {

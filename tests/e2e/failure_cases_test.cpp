@@ -5,6 +5,8 @@
 #include <functional>
 #include <regex>
 
+#include <unistd.h>
+
 #include "harness.h"
 
 namespace e2e {
@@ -47,9 +49,13 @@ struct Failure_Case {
   bool standard_output_cut = false;
   Output_File output_kind = Output_File::Absent;
   std::string output_file = "";
+  // What input.txt must still hold, where the case could destroy it.
+  std::optional<std::string> input_file = std::nullopt;
   // Why the case cannot exist for a program behind a runner, if so.
   const char* needs_the_native_platform = nullptr;
   bool limits_the_address_space = false;
+  // Why the case needs root, if so.
+  const char* needs_root = nullptr;
 };
 
 // The address sanitizer's allocator ends the program itself when an
@@ -69,6 +75,17 @@ constexpr const char* Unprivileged_Only_Natively =
 void Input_Of_Two_Lines(const Scratch_Directory& directory, Run_Options&) {
   directory.Write_Input(Two_Lines);
 }
+
+// The full name of the open input follows, in the platform's spelling.
+const std::string Same_File_As_The_Input =
+    "\nraised FAILURES\\.IO_FAILURES\\.USE_ERROR : output\\.txt: is the same file as "
+    "[^\n]*[/\\\\]input\\.txt\n";
+const std::string Input_Same_As_Standard_Output = Report(
+    "raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: is the same file as standard output");
+
+// Many lines, so that a write past the limit comes while lines are still
+// being copied.
+constexpr rlim_t File_Size_Limit = 10000;
 
 const Failure_Case Failure_Cases[] = {
     {.name = "Missing_Input",
@@ -223,6 +240,89 @@ const Failure_Case Failure_Cases[] = {
          },
      .report = Program_Error_Of_The_Closing,
      .output_kind = Output_File::Not_Read},
+    // Both names lead to one file: emptying output.txt would destroy the
+    // input, and the copy would then report success.
+    {.name = "Output_Is_A_Symbolic_Link_To_The_Input",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Input(Two_Lines);
+           directory.Make_Symlink(Output_Name, Input_Name);
+         },
+     .report = Same_File_As_The_Input,
+     .report_is_pattern = true,
+     .output_kind = Output_File::Not_Read,
+     .input_file = Two_Lines},
+    {.name = "Output_Is_A_Hard_Link_Of_The_Input",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Input(Two_Lines);
+           fs::create_hard_link(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name));
+         },
+     .report = Same_File_As_The_Input,
+     .report_is_pattern = true,
+     .output_kind = Output_File::Not_Read,
+     .input_file = Two_Lines},
+    {.name = "Input_Is_A_Symbolic_Link_To_The_Output",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options&) {
+           directory.Write_Output(Two_Lines);
+           directory.Make_Symlink(Input_Name, Output_Name);
+         },
+     .report = Same_File_As_The_Input,
+     .report_is_pattern = true,
+     .output_kind = Output_File::Untouched,
+     .output_file = Two_Lines},
+    // Reading what it appends, the copy would never end; output.txt is
+    // neither created nor emptied.
+    {.name = "Standard_Output_Appended_To_The_Input",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Two_Lines);
+           directory.Write_Output("old\n");
+           options.standard_output = Standard_Output::Appended_To_Input;
+         },
+     .report = Input_Same_As_Standard_Output,
+     .output_kind = Output_File::Untouched,
+     .output_file = "old\n",
+     .input_file = Two_Lines},
+    // Written over from its start, the input would lose lines not yet read.
+    {.name = "Standard_Output_Read_Write_On_The_Input",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Two_Lines);
+           options.standard_output = Standard_Output::Read_Write_On_Input;
+         },
+     .report = Input_Same_As_Standard_Output,
+     .input_file = Two_Lines},
+    // The write past the limit fails instead of ending the program by a
+    // signal; output.txt holds what the limit let through.
+    {.name = "Output_Past_The_File_Size_Limit",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Write_Input(Many_Lines());
+           options.file_size_limit = File_Size_Limit;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : File too large"),
+     .standard_output = Many_Lines(),
+     .standard_output_cut = true,
+     .output_kind = Output_File::Bytes,
+     .output_file = Many_Lines().substr(0, File_Size_Limit),
+     .needs_the_native_platform = "the file-size limit and its signal are Linux's"},
+    // Where no device can be opened, the closed descriptors must still not
+    // be taken by input.txt or output.txt.
+    {.name = "Standard_Output_And_Standard_Input_Closed_Without_Devices",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           Input_Of_Two_Lines(directory, options);
+           options.standard_input = Standard_Input::Closed;
+           options.standard_output = Standard_Output::Closed;
+           options.without_devices = true;
+         },
+     .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
+     .output_kind = Output_File::Bytes,
+     .output_file = "first\n",
+     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices",
+     .needs_root = "hiding /dev takes a mount namespace of its own, which only root may make"},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .set_up =
@@ -258,6 +358,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
   if (failure_case.needs_the_native_platform != nullptr && Under_Runner()) {
     GTEST_SKIP() << failure_case.needs_the_native_platform;
   }
+  if (failure_case.needs_root != nullptr && geteuid() != 0) GTEST_SKIP() << failure_case.needs_root;
   if (failure_case.limits_the_address_space && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer cannot start in a small address space";
   }
@@ -309,6 +410,9 @@ TEST_P(Failure, Ends_With_Its_Report) {
       break;
     case Output_File::Not_Read:
       break;
+  }
+  if (failure_case.input_file) {
+    EXPECT_EQ(directory.Read_File(Input_Name), failure_case.input_file) << "input.txt";
   }
 }
 

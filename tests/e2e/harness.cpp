@@ -2,6 +2,8 @@
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/prctl.h>
 #include <sys/resource.h>
 #include <sys/syscall.h>
@@ -64,7 +66,8 @@ constexpr const char* Start_Steps[] = {
     "open /dev/null or /dev/full",
     "enter the scratch directory",
     "set up standard streams",
-    "set the address-space limit",
+    "hide the devices in a mount namespace of its own",
+    "set the address-space or file-size limit",
     "give up the power to pass over file permissions",
     "execute the program",
 };
@@ -107,13 +110,26 @@ bool Give_Up_Permission_Override() {
   const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (null_device < 0 || full_device < 0) fail();
   ++step;
-  if (chdir(directory.Path().c_str()) != 0) fail();
+  if (chdir(options.working_directory.value_or(directory.Path()).c_str()) != 0) fail();
   ++step;
   int new_input = null_device;
   if (options.standard_input == Standard_Input::Fed) new_input = input.read;
   int new_output = output.write;
   if (options.standard_output == Standard_Output::Full_Device) new_output = full_device;
   if (options.standard_output == Standard_Output::Broken_Pipe) new_output = broken.write;
+  if (options.standard_output == Standard_Output::Null_Device) new_output = null_device;
+  const int output_flags = options.standard_output == Standard_Output::Appended_To_Input
+                               ? O_WRONLY | O_APPEND
+                           : options.standard_output == Standard_Output::Read_Write_On_Input
+                               ? O_RDWR
+                               : O_WRONLY | O_CREAT | O_TRUNC;
+  if (options.standard_output == Standard_Output::Appended_To_Input ||
+      options.standard_output == Standard_Output::Read_Write_On_Input) {
+    new_output = open(Input_Name.data(), output_flags | O_CLOEXEC);
+  } else if (options.standard_output == Standard_Output::Onto_Output) {
+    new_output = open(Output_Name.data(), output_flags | O_CLOEXEC, 0644);
+  }
+  if (new_output < 0) fail();
   if (dup2(new_input, 0) < 0 || dup2(new_output, 1) < 0 || dup2(error.write, 2) < 0) fail();
   if (options.standard_input == Standard_Input::Closed) close(0);
   if (options.standard_output == Standard_Output::Closed) close(1);
@@ -121,9 +137,19 @@ bool Give_Up_Permission_Override() {
   // Whatever the test process inherited stays out of the program.
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
   ++step;
+  if (options.without_devices && (unshare(CLONE_NEWNS) != 0 ||
+                                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
+                                  mount("none", "/dev", "tmpfs", 0, nullptr) != 0)) {
+    fail();
+  }
+  ++step;
   if (options.address_space_limit) {
     const rlimit limit{*options.address_space_limit, *options.address_space_limit};
     if (setrlimit(RLIMIT_AS, &limit) != 0) fail();
+  }
+  if (options.file_size_limit) {
+    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail();
   }
   ++step;
   if (options.unprivileged && !Give_Up_Permission_Override()) fail();
@@ -146,7 +172,7 @@ void Write_All(int descriptor, std::string_view bytes) {
 // A FIFO cannot be opened for writing without a reader, so the writer
 // waits for the program to open it (or to end without doing so).
 void Feed_Fifo(const std::filesystem::path& fifo, const std::string& bytes,
-               const std::atomic<bool>& ended) {
+               const std::atomic<bool>& ended, const std::atomic<std::size_t>* echoed) {
   int descriptor = -1;
   while (!ended) {
     descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
@@ -156,6 +182,7 @@ void Feed_Fifo(const std::filesystem::path& fifo, const std::string& bytes,
   if (descriptor < 0) return;
   fcntl(descriptor, F_SETFL, 0);
   Write_All(descriptor, bytes);
+  while (echoed != nullptr && !ended && *echoed < bytes.size()) std::this_thread::sleep_for(1ms);
   close(descriptor);
 }
 
@@ -246,6 +273,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   }
 
   std::atomic<bool> ended = false;
+  std::atomic<std::size_t> echoed = 0;
   std::thread input_feeder([&] {
     if (options.standard_input == Standard_Input::Fed) {
       Write_All(input.write, options.standard_input_bytes);
@@ -254,8 +282,9 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   });
   std::thread fifo_feeder;
   if (options.input_fifo_bytes) {
-    fifo_feeder = std::thread(Feed_Fifo, directory.Path_Of(Input_Name), *options.input_fifo_bytes,
-                              std::cref(ended));
+    fifo_feeder =
+        std::thread(Feed_Fifo, directory.Path_Of(Input_Name), *options.input_fifo_bytes,
+                    std::cref(ended), options.input_fifo_waits_for_echo ? &echoed : nullptr);
   }
 
   fcntl(output.read, F_SETFL, O_NONBLOCK);
@@ -275,6 +304,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
         streams[index].fd = -1;
       }
     }
+    echoed = result.standard_output.size();
     if (!reaped) {
       int status = 0;
       rusage usage{};

@@ -62,11 +62,22 @@ class Scratch_Directory {
 };
 
 enum class Standard_Input { Null_Device, Closed, Fed };
-enum class Standard_Output { Captured, Full_Device, Closed, Broken_Pipe };
+enum class Standard_Output {
+  Captured,
+  Full_Device,
+  Closed,
+  Broken_Pipe,
+  Null_Device,
+  Appended_To_Input,    // >> input.txt
+  Read_Write_On_Input,  // 1<> input.txt
+  Onto_Output,          // > output.txt
+};
 enum class Standard_Error { Captured, Closed };
 
 struct Run_Options {
   std::vector<std::string> arguments;
+  // Where the program runs, when not in the scratch directory itself.
+  std::optional<std::filesystem::path> working_directory;
   Standard_Input standard_input = Standard_Input::Null_Device;
   std::string standard_input_bytes;  // what a Fed standard input delivers, through a pipe
   Standard_Output standard_output = Standard_Output::Captured;
@@ -74,11 +85,18 @@ struct Run_Options {
   // Written to the FIFO input.txt (Scratch_Directory::Make_Fifo) once the
   // program opens it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;
+  // The FIFO stays open after its bytes, until standard output has shown as
+  // many: a producer that waits for each line to come back.
+  bool input_fifo_waits_for_echo = false;
   // Run with the file permissions applying to the program as to any user:
   // root's power to pass over them is taken from it. The program keeps the
   // test's user, so that it can be reached wherever the build tree is.
   bool unprivileged = false;
   std::optional<rlim_t> address_space_limit;  // bytes, RLIMIT_AS of the program
+  std::optional<rlim_t> file_size_limit;      // bytes, RLIMIT_FSIZE of the program
+  // Run in a mount namespace of its own in which /dev is empty, as in a
+  // minimal container; needs root.
+  bool without_devices = false;
   // A program still running then is killed.
   std::chrono::seconds time_limit{120};
 };

@@ -48,8 +48,11 @@ bool Is_Driver_Stack(const std::string& mapping) {
 Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   const std::string& call = failure.call;
   const std::string& target = failure.target;
-  if (call == "fopen" || call == "fstat") {
-    const int error_number = call == "fopen" ? EACCES : EIO;
+  if (call == "fopen" || call == "open" || call == "fdopen" || call == "fstat" ||
+      call == "ftruncate") {
+    const int error_number = call == "fopen" || call == "open" ? EACCES
+                             : call == "fdopen"                ? ENOMEM
+                                                               : EIO;
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(error_number));
   }
@@ -80,21 +83,17 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
   }
   if (call.call == "setvbuf") return "a standard stream left buffered is flushed at exit";
   if (call.call == "fstat" && Is_Standard(call.target)) {
-    return "nothing depends on the kind of a standard stream";
-  }
-  if (call.call == "fstat" && call.target == "output.txt") {
-    return "a file that is only written needs no kind";
+    return "a standard stream that cannot be told is taken for one that is no regular file and "
+           "is the same file as none";
   }
   if (call.call == "sigaltstack" || call.call == "sigaction") {
     return "processor faults are then left to the platform, and a copy makes none";
   }
   if (call.call == "signal") {
-    return "the broken-pipe signal keeps its default, which matters only to a standard output "
-           "whose reader has gone";
+    return "the broken-pipe and file-size signals keep their defaults, which matter only to a "
+           "standard output whose reader has gone and to a file-size limit";
   }
-  if (call.call == "fcntl" || call.call == "open") {
-    return "only a closed standard descriptor needs the null device";
-  }
+  if (call.call == "fcntl") return "only a closed standard descriptor is occupied";
   if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
   if ((call.call == "mmap" || call.call == "mprotect") && !Is_Driver_Stack(call.target)) {
     return "without the signal stack only a stack overflow goes unreported, and a copy makes none";
@@ -106,13 +105,14 @@ Expected_Outcome Expect(const Trace& trace) {
   const Traced_Call* deciding = nullptr;
   bool copying = false;
   for (const Traced_Call& call : trace.calls) {
-    if (deciding == nullptr && call.call == "fopen" && call.target == "output.txt") {
+    if (deciding == nullptr && call.call == "open" && call.target == "output.txt") {
       copying = !call.failed;
     }
     if (!call.failed) continue;
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
-    } else if ((call.call == "fclose" || call.call == "fputc") && deciding->call != "fstat") {
+    } else if ((call.call == "fclose" || call.call == "fputc") && deciding->call != "fstat" &&
+               deciding->call != "ftruncate") {
       // After a refused open, the close of its stream is no close of an
       // open file, and its failure is of no account.
       return Report("PROGRAM_ERROR", "finalize/adjust raised exception");

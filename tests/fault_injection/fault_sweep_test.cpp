@@ -4,6 +4,7 @@
 // output and output.txt no more than a prefix of the clean run's, every line
 // that reached standard output also in output.txt, no crash, no hang, no
 // stream left open and no heap block left held.
+#include <algorithm>
 #include <cstdlib>
 #include <map>
 #include <set>
@@ -143,11 +144,17 @@ bool Any_Failed(const Trace& trace, std::initializer_list<std::string_view> call
   return false;
 }
 
-bool Created_Output(const Trace& trace) {
+bool Opened_Output(const Trace& trace) {
   for (const Traced_Call& call : trace.calls) {
-    if (call.call == "fopen" && call.target == "output.txt" && !call.failed) return true;
+    if (call.call == "open" && call.target == "output.txt" && !call.failed) return true;
   }
   return false;
+}
+
+// output.txt is opened without being emptied, and emptied only once it has
+// a stream and proved to be no file open for reading.
+bool Created_Output(const Trace& trace) {
+  return Opened_Output(trace) && !Any_Failed(trace, {"fdopen", "fstat", "ftruncate"}, "output.txt");
 }
 
 // Every way in which a run after an injected failure falls short.
@@ -204,7 +211,11 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
   }
 
   if (!Created_Output(trace)) {
-    if (run.output != input.earlier_output) {
+    // A create refused after its open leaves the file as it was, or, where
+    // there was none, the empty file that the open made.
+    const std::optional<std::string> untouched =
+        input.earlier_output || !Opened_Output(trace) ? input.earlier_output : std::string();
+    if (run.output != untouched) {
       found.push_back("output.txt was changed though its create failed or never came: " +
                       (run.output ? Escaped(*run.output) : "(none)"));
     }
@@ -252,6 +263,15 @@ TEST_P(Fault_Sweep, EveryFailingCallEndsTheCopyCleanly) {
   ASSERT_TRUE(clean.trace.open_at_exit.empty());
   ASSERT_EQ(clean.trace.held_blocks, 0);
   ASSERT_TRUE(Created_Output(clean.trace)) << "the clean run never created output.txt";
+  // The calls between the open of output.txt and its emptying are each made
+  // to fail, so the sweep must meet every one of them.
+  for (const char* step : {"fdopen", "fstat", "ftruncate"}) {
+    EXPECT_TRUE(std::ranges::any_of(clean.trace.calls,
+                                    [step](const Traced_Call& call) {
+                                      return call.call == step && call.target == "output.txt";
+                                    }))
+        << "the clean run made no " << step << " of output.txt";
+  }
   const std::vector<Traced_Call>& calls = clean.trace.calls;
 
   for (const char* mode : {"once", "persist"}) {

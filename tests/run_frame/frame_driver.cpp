@@ -19,6 +19,7 @@
 #include <limits>
 #include <new>
 #include <span>
+#include <stdexcept>
 #include <string>
 #include <string_view>
 
@@ -147,6 +148,8 @@ const Driver Drivers[] = {
        Load_From(nullptr);
      }},
     {"divide_by_zero", [] { Divide_By_Zero(); }},
+    {"throw_standard_exception", [] { throw std::runtime_error("not one of the failures"); }},
+    {"throw_int", [] { throw 42; }},
     {"null_load", [] { Load_From(nullptr); }},
     {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
     {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},

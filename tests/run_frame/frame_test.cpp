@@ -107,6 +107,13 @@ std::vector<Frame_Case> Frame_Cases() {
        .exhausts_the_heap = true,
        .limits_the_address_space = true},
 
+      // An exception that is none of the failures still ends in the report.
+      {.name = "Standard_Exception",
+       .driver = "throw_standard_exception",
+       .standard_error = Report("raised PROGRAM_ERROR : unexpected exception")},
+      {.name = "Exception_Of_No_Class",
+       .driver = "throw_int",
+       .standard_error = Report("raised PROGRAM_ERROR : unexpected exception")},
       {.name = "Null_Load",
        .driver = "null_load",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},

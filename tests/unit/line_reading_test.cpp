@@ -2,6 +2,7 @@
 // chunk and buffer edges, page marks, and bytes that look like terminators.
 #include "failures/kinds.h"
 #include "support.h"
+#include "text_files/internal.h"
 
 namespace text_files_test {
 namespace {
@@ -116,6 +117,68 @@ INSTANTIATE_TEST_SUITE_P(Cases, Whole_Line_Read,
                            const char* kind =
                                std::get<0>(info.param) == Input_Kind::Pipe ? "Pipe_" : "File_";
                            return kind + std::get<1>(info.param).name;
+                         });
+
+// The longest line is made short here, so that its edge is reached without
+// a file of gigabytes; the read is the one that every line takes.
+struct Longest_Line_Case {
+  const char* name;
+  std::size_t longest;
+  std::string input;
+  Lines lines;  // before the end, or before the failure when too_long
+  bool too_long = false;
+};
+
+void PrintTo(const Longest_Line_Case& longest_case, std::ostream* out) {
+  *out << longest_case.name;
+}
+
+const Longest_Line_Case Longest_Line_Cases[] = {
+    // On the doubling path (500, 500) and off it (500, 200).
+    {"At_The_Limit_Then_Another_Line", 1000, Pattern(1000) + "\nb\n", {Pattern(1000), "b"}},
+    {"At_An_Uneven_Limit_Then_Another_Line", 700, Pattern(700) + "\nb\n", {Pattern(700), "b"}},
+    {"At_The_Limit_Then_A_Page_Mark_And_A_Line",
+     1000,
+     Pattern(1000) + "\n\fb\n",
+     {Pattern(1000), "b"}},
+    {"At_The_Limit_At_The_End", 1000, "a\n" + Pattern(1000), {"a", Pattern(1000)}},
+    {"One_Past_The_Limit", 1000, "a\n" + Pattern(1001) + "\nb\n", {"a"}, true},
+};
+
+class Longest_Line : public testing::TestWithParam<std::tuple<Input_Kind, Longest_Line_Case>> {};
+
+TEST_P(Longest_Line, Is_Delivered_Whatever_Follows_And_Only_A_Longer_One_Fails) {
+  const auto& [kind, longest_case] = GetParam();
+  const Opened_Input input(kind, longest_case.input);
+  Lines lines;
+  const std::optional<Failure> end = Failure_Of([&] {
+    for (std::size_t count = 0; count < 10; ++count) {
+      text_files::Line line;
+      text_files::Get_Line_Up_To(input.File(), line, longest_case.longest);
+      lines.emplace_back(line.View());
+    }
+  });
+  Lines expected = longest_case.lines;
+  // A page mark is kept in a line read from anything but a regular file.
+  if (kind == Input_Kind::Pipe && longest_case.input.find('\f') != std::string::npos) {
+    expected.back() = "\f" + expected.back();
+  }
+  EXPECT_EQ(lines, expected);
+  if (longest_case.too_long) {
+    EXPECT_THAT(end, Failed_With(failures::Storage_Error, "line storage exhausted"));
+  } else {
+    EXPECT_THAT(end, Failed_With(End_Error));
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Longest_Line,
+                         testing::Combine(testing::Values(Input_Kind::Regular_File,
+                                                          Input_Kind::Pipe),
+                                          testing::ValuesIn(Longest_Line_Cases)),
+                         [](const testing::TestParamInfo<Longest_Line::ParamType>& info) {
+                           const char* kind =
+                               std::get<0>(info.param) == Input_Kind::Pipe ? "Pipe_" : "File_";
+                           return kind + std::string(std::get<1>(info.param).name);
                          });
 
 }  // namespace

@@ -261,6 +261,7 @@ text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mod
   file->stream = stream;
   file->mode = mode;
   file->is_regular_file = false;  // a recording stream is no disk file
+  file->identity.reset();         // nor is it any file of the system
   return file;
 }
 

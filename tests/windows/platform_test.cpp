@@ -1,6 +1,7 @@
 // The Windows side of the platform layer, run under wine: names as UTF-8
-// into the wide-character calls, full names, the regular-file query, the
-// error texts and the memory probe.
+// into the wide-character calls, full names, opening without emptying, the
+// query of a stream's kind and identity, the error texts and the memory
+// probe.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -38,15 +39,17 @@ class In_Scratch_Folder : public testing::Test {
   }
 
  private:
-  static constexpr const wchar_t* Made[] = {L"folder", L"plain.txt", L"\u00e4.txt"};
+  static constexpr const wchar_t* Made[] = {L"folder", L"plain.txt", L"link.txt", L"other.txt",
+                                            L"\u00e4.txt"};
   std::wstring folder_;
 };
 
-std::optional<std::string> Full_Name_Of(const char* name, std::size_t room = 4096) {
-  std::string full(room, '\x7f');
-  if (!platform::Full_Name(name, full)) return std::nullopt;
-  full.resize(std::strlen(full.c_str()));
-  return full;
+std::optional<std::string> Full_Name_Of(const char* name) {
+  char* full = platform::Full_Name(name);
+  if (full == nullptr) return std::nullopt;
+  std::string copy(full);
+  platform::Release(full);
+  return copy;
 }
 
 TEST(Full_Name, Is_Absolute_Lower_Cased_With_Backslashes) {
@@ -68,18 +71,10 @@ TEST(Full_Name, Too_Long_Is_Refused) {
   // UTF-8.
   std::string two_byte_letters = "C:\\";
   for (int count = 0; count < 130; ++count) two_byte_letters += "\xc3\xa4";
-  const struct {
-    std::string name;
-    std::size_t room;
-  } cases[] = {
-      {"C:\\" + std::string(257, 'a'), 4096},
-      {two_byte_letters, 4096},
-      {"C:\\input.txt", 8},
-  };
-  for (const auto& too_long : cases) {
+  for (const std::string& too_long : {"C:\\" + std::string(257, 'a'), two_byte_letters}) {
     errno = 0;
-    EXPECT_FALSE(Full_Name_Of(too_long.name.c_str(), too_long.room)) << too_long.name;
-    EXPECT_EQ(errno, ENAMETOOLONG) << too_long.name;
+    EXPECT_FALSE(Full_Name_Of(too_long.c_str())) << too_long;
+    EXPECT_EQ(errno, ENAMETOOLONG) << too_long;
   }
 }
 
@@ -96,32 +91,86 @@ TEST_F(In_Scratch_Folder, Open_Stream_Refuses_With_The_Error_Number) {
   };
   for (const auto& refused : cases) {
     errno = 0;
-    std::optional<bool> is_regular_file;
-    EXPECT_EQ(platform::Open_Stream(refused.name.c_str(), refused.mode, is_regular_file), nullptr)
-        << refused.name;
+    EXPECT_EQ(platform::Open_Stream(refused.name.c_str(), refused.mode), nullptr) << refused.name;
     EXPECT_EQ(errno, refused.error_number) << refused.name;
   }
 }
 
 TEST_F(In_Scratch_Folder, Open_Stream_Names_The_File_In_Utf_16) {
-  std::optional<bool> is_regular_file;
-  std::FILE* stream = platform::Open_Stream("\xc3\xa4.txt", "wt", is_regular_file);
+  std::FILE* stream = platform::Open_Stream("\xc3\xa4.txt", "wt");
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(is_regular_file, true);
+  EXPECT_EQ(platform::Query_File(stream).kind, platform::File_Kind::Regular);
   std::fclose(stream);
   EXPECT_NE(GetFileAttributesW(L"\u00e4.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
-TEST_F(In_Scratch_Folder, Is_Regular_File_Only_For_A_Disk_File) {
-  std::FILE* plain = _wfopen(L"plain.txt", L"wt");
-  ASSERT_NE(plain, nullptr);
-  EXPECT_TRUE(platform::Is_Regular_File(_fileno(plain)));
-  std::fclose(plain);
-  const int device = _open("NUL", _O_RDONLY);
-  ASSERT_GE(device, 0);
-  EXPECT_FALSE(platform::Is_Regular_File(device));
-  _close(device);
-  EXPECT_FALSE(platform::Is_Regular_File(-1));
+std::string Content_Of(const wchar_t* name) {
+  std::FILE* stream = _wfopen(name, L"rb");
+  if (stream == nullptr) return "(missing)";
+  std::string bytes;
+  for (int byte; (byte = std::fgetc(stream)) != EOF;) bytes += static_cast<char>(byte);
+  std::fclose(stream);
+  return bytes;
+}
+
+void Make_File(const wchar_t* name, const char* bytes) {
+  std::FILE* stream = _wfopen(name, L"wb");
+  ASSERT_NE(stream, nullptr);
+  std::fputs(bytes, stream);
+  std::fclose(stream);
+}
+
+// Opened for writing, a file keeps its bytes until it is emptied, and then
+// takes lines in text mode.
+TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
+  Make_File(L"plain.txt", "old text\r\n");
+  platform::Stream* stream = platform::Open_Stream("plain.txt", "wt");
+  ASSERT_NE(stream, nullptr);
+  EXPECT_EQ(Content_Of(L"plain.txt"), "old text\r\n");
+  EXPECT_TRUE(platform::Empty_File(stream));
+  std::fputs("new\n", stream);
+  std::fclose(stream);
+  EXPECT_EQ(Content_Of(L"plain.txt"), "new\r\n");
+}
+
+struct Queried {
+  platform::File_Status status;
+  bool opened = false;
+};
+
+Queried Query_Of(const char* name) {
+  platform::Stream* stream = platform::Open_Stream(name, "rt");
+  if (stream == nullptr) return {};
+  Queried queried{platform::Query_File(stream), true};
+  std::fclose(stream);
+  return queried;
+}
+
+// Two names of one file give one identity; another file gives another.
+TEST_F(In_Scratch_Folder, Query_File_Identifies_A_Disk_File_By_Its_Handle) {
+  Make_File(L"plain.txt", "a\n");
+  Make_File(L"other.txt", "a\n");
+  ASSERT_TRUE(CreateHardLinkW(L"link.txt", L"plain.txt", nullptr));
+  const Queried plain = Query_Of("plain.txt");
+  const Queried link = Query_Of("LINK.TXT");
+  const Queried other = Query_Of("other.txt");
+  ASSERT_TRUE(plain.opened && link.opened && other.opened);
+  for (const Queried& file : {plain, link, other}) {
+    EXPECT_EQ(file.status.error_number, 0);
+    EXPECT_EQ(file.status.kind, platform::File_Kind::Regular);
+    EXPECT_TRUE(file.status.identity);
+  }
+  ASSERT_TRUE(plain.status.identity && link.status.identity && other.status.identity);
+  EXPECT_TRUE(platform::Same_File(*plain.status.identity, *link.status.identity));
+  EXPECT_FALSE(platform::Same_File(*plain.status.identity, *other.status.identity));
+}
+
+TEST(Query_File, A_Device_Is_Other_And_Has_No_Identity) {
+  const Queried device = Query_Of("NUL");
+  ASSERT_TRUE(device.opened);
+  EXPECT_EQ(device.status.error_number, 0);
+  EXPECT_EQ(device.status.kind, platform::File_Kind::Other);
+  EXPECT_FALSE(device.status.identity);
 }
 
 TEST(Error_Text, Is_The_Libraries_Text_Or_Nothing) {

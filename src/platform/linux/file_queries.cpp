@@ -2,6 +2,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
 #include <string_view>
 
@@ -11,43 +12,52 @@ namespace platform {
 
 namespace {
 
-bool Copy_Terminated(std::string_view text, std::span<char> into) {
-  if (text.size() >= into.size()) {
-    errno = ENAMETOOLONG;
-    return false;
+char* Joined(std::string_view directory, std::string_view name) {
+  const bool separator = !directory.empty() && !directory.ends_with('/');
+  const std::size_t length = directory.size() + (separator ? 1 : 0) + name.size();
+  auto* joined = static_cast<char*>(std::malloc(length + 1));
+  if (joined == nullptr) {
+    errno = ENOMEM;
+    return nullptr;
   }
-  std::memcpy(into.data(), text.data(), text.size());
-  into[text.size()] = '\0';
-  return true;
+  char* end = joined;
+  std::memcpy(end, directory.data(), directory.size());
+  end += directory.size();
+  if (separator) *end++ = '/';
+  std::memcpy(end, name.data(), name.size());
+  end[name.size()] = '\0';
+  return joined;
 }
 
 }  // namespace
 
 // The full name is formed lexically: links are not resolved, and a
-// relative name is put behind the current directory. When the current
-// directory has no path (it was removed), the name stays as given and the
-// open itself decides what becomes of it.
-bool Full_Name(const char* name, std::span<char> full) {
+// relative name is put behind the current directory, however long its path
+// is. When the current directory has no path (it was removed), the name
+// stays as given and the open itself decides what becomes of it.
+char* Full_Name(const char* name) {
   const std::string_view given(name);
-  if (given.starts_with('/') || getcwd(full.data(), full.size()) == nullptr) {
-    return Copy_Terminated(given, full);
-  }
-  std::string_view directory(full.data());
-  const std::size_t separator = directory.ends_with('/') ? 0 : 1;
-  if (directory.size() + separator + given.size() >= full.size()) {
-    errno = ENAMETOOLONG;
-    return false;
-  }
-  char* end = full.data() + directory.size();
-  if (separator != 0) *end++ = '/';
-  std::memcpy(end, given.data(), given.size());
-  end[given.size()] = '\0';
-  return true;
+  if (given.starts_with('/')) return Joined("", given);
+  char* directory = getcwd(nullptr, 0);
+  if (directory == nullptr) return Joined("", given);
+  char* full = Joined(directory, given);
+  std::free(directory);
+  return full;
 }
 
-bool Is_Regular_File(int descriptor) {
+File_Status Query_File(std::FILE* stream) {
+  File_Status result;
   struct stat status;
-  return fstat(descriptor, &status) == 0 && S_ISREG(status.st_mode);
+  if (fstat(fileno(stream), &status) != 0) {
+    result.error_number = errno;
+    return result;
+  }
+  result.kind = S_ISREG(status.st_mode)   ? File_Kind::Regular
+                : S_ISDIR(status.st_mode) ? File_Kind::Directory
+                                          : File_Kind::Other;
+  result.identity = File_Identity{static_cast<std::uint64_t>(status.st_dev),
+                                  static_cast<std::uint64_t>(status.st_ino)};
+  return result;
 }
 
 }  // namespace platform

@@ -1,6 +1,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <csignal>
 
 #include "platform/platform.h"
@@ -11,25 +12,46 @@ namespace {
 
 // A closed standard descriptor would be taken by the next file opened, and
 // the lines meant for standard output would then be written into that file.
-// The null device opened the other way round keeps the descriptor taken
-// while every read or write on it still fails as on a closed one.
-void Occupy_Closed_Standard_Descriptors() {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) != -1) continue;
-    // The lower descriptors are all taken by now, so the open lands here.
-    const int taken = open("/dev/null", descriptor == 0 ? O_WRONLY : O_RDONLY);
-    if (taken >= 0 && taken != descriptor) close(taken);
+// An end of a pipe keeps the descriptor taken and needs no device: the
+// writing end fails every read and the reading end every write, with the
+// error of a closed descriptor. The other end is closed again at once.
+bool Occupy(int descriptor) {
+  int ends[2];
+  if (pipe(ends) != 0) return false;
+  // The lower descriptors are all taken by now, so the pipe's first end
+  // lands here, unless the descriptor was open after all; then nothing is
+  // put in its place.
+  const bool landed = ends[0] == descriptor;
+  const int wanted = descriptor == 0 ? ends[1] : ends[0];
+  const bool occupied = !landed || wanted == descriptor || dup2(wanted, descriptor) == descriptor;
+  const int error_number = errno;
+  for (const int end : ends) {
+    if (!landed || end != descriptor) close(end);
   }
+  errno = error_number;
+  return occupied;
+}
+
+bool Occupy_Closed_Standard_Descriptors() {
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) == -1 && !Occupy(descriptor)) return false;
+  }
+  return true;
 }
 
 }  // namespace
 
-void Prepare_Process() {
-  Occupy_Closed_Standard_Descriptors();
-  // A standard output whose reader has gone then fails its write with
-  // EPIPE, which ends the program through the failure report after the
-  // open files have been completed.
+bool Prepare_Process() {
+  const bool occupied = Occupy_Closed_Standard_Descriptors();
+  const int error_number = errno;
+  // A write to a standard output whose reader has gone then fails with
+  // EPIPE, and one past the file-size limit with EFBIG; either ends the
+  // program through the failure report after the open files have been
+  // completed.
   std::signal(SIGPIPE, SIG_IGN);
+  std::signal(SIGXFSZ, SIG_IGN);
+  errno = error_number;
+  return occupied;
 }
 
 }  // namespace platform

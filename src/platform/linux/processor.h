@@ -15,6 +15,12 @@ namespace platform {
 bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
                                      const ucontext_t& context);
 
+// Whether the division that faulted in context has a divisor other than
+// zero, so that its quotient did not fit. A processor that raises one fault
+// for both, which Linux reports as a division by zero, has the operand
+// decoded to tell them apart.
+bool Is_Quotient_Overflow(const ucontext_t& context);
+
 // The fault handler inherits the processor state of the faulting code; an
 // alignment check that the code turned on is turned off here, so that it
 // hits neither the handler nor the code that catches the exception.

@@ -47,7 +47,9 @@ std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const uc
       if (info.si_code == BUS_ADRALN) return Fault{Datatype_Misalignment};
       return std::nullopt;
     case SIGFPE:
-      if (info.si_code == FPE_INTDIV) return Fault{Integer_Divide_By_Zero};
+      if (info.si_code == FPE_INTDIV) {
+        return Fault{Is_Quotient_Overflow(context) ? Integer_Overflow : Integer_Divide_By_Zero};
+      }
       if (info.si_code == FPE_INTOVF) return Fault{Integer_Overflow};
       return std::nullopt;
     case SIGILL:

@@ -1,6 +1,7 @@
-// Stream calls whose behaviour differs on POSIX systems.
+// Stream calls whose behaviour differs on Linux.
+#include <fcntl.h>
 #include <stdio_ext.h>
-#include <sys/stat.h>
+#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -14,24 +15,31 @@ const char* Text_Mode_Suffix() {
   return "";
 }
 
-std::FILE* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
-  std::FILE* stream = std::fopen(name, mode);
-  if (stream == nullptr) return nullptr;
-  Use_From_One_Thread(stream);
-  struct stat status;
-  if (fstat(fileno(stream), &status) != 0) {
-    is_regular_file.reset();
-    return stream;
+namespace {
+
+// As the stream library's "w" opens it, only without the truncation.
+std::FILE* Open_For_Writing(const char* name, const char* mode) {
+  const int descriptor = open(name, O_WRONLY | O_CREAT, 0666);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = fdopen(descriptor, mode);
+  if (stream == nullptr) {
+    const int error_number = errno;
+    close(descriptor);
+    errno = error_number;
   }
-  // A directory opens for reading here, but elsewhere it cannot be opened
-  // as a file at all; refuse it the same way on every platform.
-  if (S_ISDIR(status.st_mode)) {
-    std::fclose(stream);
-    errno = EISDIR;
-    return nullptr;
-  }
-  is_regular_file = S_ISREG(status.st_mode);
   return stream;
+}
+
+}  // namespace
+
+std::FILE* Open_Stream(const char* name, const char* mode) {
+  std::FILE* stream = mode[0] == 'w' ? Open_For_Writing(name, mode) : std::fopen(name, mode);
+  if (stream != nullptr) Use_From_One_Thread(stream);
+  return stream;
+}
+
+bool Empty_File(std::FILE* stream) {
+  return ftruncate(fileno(stream), 0) == 0;
 }
 
 int Close_Stream(std::FILE* stream) {

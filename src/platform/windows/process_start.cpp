@@ -6,6 +6,8 @@ namespace platform {
 // standard streams even when the process was started without them, so that
 // no file lands on one and writing to a missing one fails; and a pipe whose
 // reader has gone fails the write without a signal.
-void Prepare_Process() {}
+bool Prepare_Process() {
+  return true;
+}
 
 }  // namespace platform

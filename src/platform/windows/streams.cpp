@@ -1,4 +1,6 @@
 // Stream calls whose behaviour differs on Windows.
+#include <fcntl.h>
+#include <io.h>
 #include <sys/stat.h>
 #include <windows.h>
 
@@ -21,6 +23,19 @@ bool Is_Directory(const wchar_t* name) {
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
+// As the stream library's "w" opens it, only without the truncation.
+std::FILE* Open_For_Writing(const wchar_t* name, const wchar_t* mode) {
+  const int descriptor = _wopen(name, _O_WRONLY | _O_CREAT | _O_TEXT, _S_IREAD | _S_IWRITE);
+  if (descriptor < 0) return nullptr;
+  std::FILE* stream = _wfdopen(descriptor, mode);
+  if (stream == nullptr) {
+    const int error_number = errno;
+    _close(descriptor);
+    errno = error_number;
+  }
+  return stream;
+}
+
 }  // namespace
 
 // The letter that selects the stream library's CR LF and Ctrl-Z translation.
@@ -28,24 +43,23 @@ const char* Text_Mode_Suffix() {
   return "t";
 }
 
-std::FILE* Open_Stream(const char* name, const char* mode, std::optional<bool>& is_regular_file) {
+std::FILE* Open_Stream(const char* name, const char* mode) {
   wchar_t wide_name[Wide_Name_Capacity];
   wchar_t wide_mode[Wide_Mode_Capacity];
   if (!To_Wide(name, wide_name) || !To_Wide(mode, wide_mode)) return nullptr;
-  std::FILE* stream = _wfopen(wide_name, wide_mode);
-  if (stream == nullptr) {
-    // The stream library says "permission denied" or even "no such file"
-    // for a directory; every platform reports it as what it is.
-    if (Is_Directory(wide_name)) errno = EISDIR;
-    return nullptr;
-  }
-  struct _stat64 status;
-  if (_fstat64(_fileno(stream), &status) != 0) {
-    is_regular_file.reset();
-  } else {
-    is_regular_file = (status.st_mode & _S_IFMT) == _S_IFREG;
-  }
+  std::FILE* stream =
+      mode[0] == 'w' ? Open_For_Writing(wide_name, wide_mode) : _wfopen(wide_name, wide_mode);
+  // The stream library says "permission denied" or even "no such file" for
+  // a directory; every platform reports it as what it is.
+  if (stream == nullptr && Is_Directory(wide_name)) errno = EISDIR;
   return stream;
+}
+
+bool Empty_File(std::FILE* stream) {
+  const errno_t error_number = _chsize_s(_fileno(stream), 0);
+  if (error_number == 0) return true;
+  errno = error_number;
+  return false;
 }
 
 // The buffer is written out before the close, so that a write that fails

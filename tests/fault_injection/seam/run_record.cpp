@@ -80,6 +80,7 @@ class Run_Record {
   }
 
   std::map<std::FILE*, Stream_Record>& Streams() { return streams_; }
+  std::map<int, std::string>& Descriptors() { return descriptors_; }
   std::set<void*>& Blocks() { return blocks_; }
 
  private:
@@ -115,6 +116,7 @@ class Run_Record {
   std::optional<std::string> failed_target_;
   std::vector<Call_Record> calls_;
   std::map<std::FILE*, Stream_Record> streams_;
+  std::map<int, std::string> descriptors_;
   std::set<void*> blocks_;
 };
 
@@ -129,7 +131,12 @@ bool Should_Fail(const char* call, const std::string& target, const void* site) 
   return Record().Should_Fail(call, target, site);
 }
 
+void Descriptor_Opened(int descriptor, const char* name) {
+  Record().Descriptors()[descriptor] = name;
+}
+
 void Stream_Opened(std::FILE* stream, const char* name, const char* mode) {
+  Record().Descriptors().erase(fileno(stream));
   Record().Streams()[stream] = {name, std::strchr(mode, 'r') == nullptr};
 }
 
@@ -146,6 +153,10 @@ std::string Target_Of(std::FILE* stream) {
 std::string Target_Of_Descriptor(int descriptor) {
   for (const auto& [stream, record] : Record().Streams()) {
     if (fileno(stream) == descriptor) return record.name;
+  }
+  const auto& descriptors = Record().Descriptors();
+  if (const auto found = descriptors.find(descriptor); found != descriptors.end()) {
+    return found->second;
   }
   return "descriptor-" + std::to_string(descriptor);
 }

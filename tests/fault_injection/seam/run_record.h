@@ -21,6 +21,8 @@ namespace fault_injection {
 // "cwd". site is the address the call returns to.
 bool Should_Fail(const char* call, const std::string& target, const void* site);
 
+// A descriptor that open gave, named until a stream takes it over.
+void Descriptor_Opened(int descriptor, const char* name);
 void Stream_Opened(std::FILE* stream, const char* name, const char* mode);
 void Stream_Closed(std::FILE* stream);
 std::string Target_Of(std::FILE* stream);

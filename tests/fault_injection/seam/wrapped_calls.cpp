@@ -27,6 +27,8 @@
 extern "C" {
 
 std::FILE* __real_fopen(const char* name, const char* mode);
+std::FILE* __real_fdopen(int descriptor, const char* mode);
+int __real_ftruncate(int descriptor, off_t length);
 char* __real_getcwd(char* buffer, std::size_t size);
 int __real_fstat(int descriptor, struct stat* status);
 char* __real_fgets(char* buffer, int limit, std::FILE* stream);
@@ -88,6 +90,26 @@ std::FILE* __wrap_fopen(const char* name, const char* mode) {
   std::FILE* stream = __real_fopen(name, mode);
   if (stream != nullptr) fault_injection::Stream_Opened(stream, name, mode);
   return stream;
+}
+
+// A stream that cannot be had for want of memory.
+std::FILE* __wrap_fdopen(int descriptor, const char* mode) {
+  const std::string target = fault_injection::Target_Of_Descriptor(descriptor);
+  if (Should_Fail("fdopen", target, CALL_SITE)) {
+    errno = ENOMEM;
+    return nullptr;
+  }
+  std::FILE* stream = __real_fdopen(descriptor, mode);
+  if (stream != nullptr) fault_injection::Stream_Opened(stream, target.c_str(), mode);
+  return stream;
+}
+
+int __wrap_ftruncate(int descriptor, off_t length) {
+  if (Should_Fail("ftruncate", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
+    errno = EIO;
+    return -1;
+  }
+  return __real_ftruncate(descriptor, length);
 }
 
 char* __wrap_getcwd(char* buffer, std::size_t size) {
@@ -276,12 +298,18 @@ int __wrap_open(const char* name, int flags, ...) {
     errno = EACCES;
     return -1;
   }
-  if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) return __real_open(name, flags);
-  va_list arguments;
-  va_start(arguments, flags);
-  const mode_t mode = va_arg(arguments, mode_t);
-  va_end(arguments);
-  return __real_open(name, flags, mode);
+  int descriptor = -1;
+  if ((flags & O_CREAT) == 0 && (flags & O_TMPFILE) != O_TMPFILE) {
+    descriptor = __real_open(name, flags);
+  } else {
+    va_list arguments;
+    va_start(arguments, flags);
+    const mode_t mode = va_arg(arguments, mode_t);
+    va_end(arguments);
+    descriptor = __real_open(name, flags, mode);
+  }
+  if (descriptor >= 0) fault_injection::Descriptor_Opened(descriptor, name);
+  return descriptor;
 }
 
 }  // extern "C"

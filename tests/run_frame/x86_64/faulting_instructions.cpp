@@ -11,6 +11,51 @@ namespace frame_driver {
 
 namespace {
 
+// Divisions whose divisor is not zero but whose quotient does not fit:
+// INT_MIN / -1 by a register, INT64_MIN / -1 by a divisor in memory, and
+// an unsigned one of a dividend too large for the divisor. x86-64 raises
+// for them the fault of a zero divisor.
+__attribute__((noinline)) int Signed_Quotient_Overflow() {
+  int quotient;
+  asm volatile("movl $0x80000000, %%eax; cltd; movl $-1, %%ecx; idivl %%ecx"
+               : "=a"(quotient)
+               :
+               : "rcx", "rdx", "cc");
+  return quotient;
+}
+
+__attribute__((noinline)) long Signed_Quotient_Overflow_From_Memory() {
+  static volatile long minus_one = -1;
+  long quotient;
+  asm volatile("movabsq $0x8000000000000000, %%rax; cqto; idivq %1"
+               : "=a"(quotient)
+               : "m"(minus_one)
+               : "rdx", "cc");
+  return quotient;
+}
+
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow() {
+  unsigned quotient;
+  asm volatile("movl $1, %%edx; xorl %%eax, %%eax; movl $1, %%ecx; divl %%ecx"
+               : "=a"(quotient)
+               :
+               : "rcx", "rdx", "cc");
+  return quotient;
+}
+
+// A zero divisor in memory, reached through a scaled index.
+__attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
+  static volatile unsigned divisors[4] = {1, 1, 1, 0};
+  unsigned quotient;
+  // The output is written before the input is used up, so the two must not
+  // share a register.
+  asm volatile("movl $3, %%ecx; movl $7, %%eax; xorl %%edx, %%edx; divl (%1,%%rcx,4)"
+               : "=&a"(quotient)
+               : "r"(divisors)
+               : "rcx", "rdx", "cc", "memory");
+  return quotient;
+}
+
 // A load from an odd address with alignment checking turned on.
 __attribute__((noinline)) int Misaligned_Load() {
   alignas(8) static const unsigned char bytes[16] = {};
@@ -54,6 +99,10 @@ __attribute__((noinline)) void Breakpoint() {
 }
 
 const Driver Drivers[] = {
+    {"signed_quotient_overflow", [] { Signed_Quotient_Overflow(); }},
+    {"signed_quotient_overflow_from_memory", [] { Signed_Quotient_Overflow_From_Memory(); }},
+    {"unsigned_quotient_overflow", [] { Unsigned_Quotient_Overflow(); }},
+    {"divide_by_zero_from_memory", [] { Divide_By_Zero_From_Memory(); }},
     {"misaligned_load", [] { Misaligned_Load(); }},
     {"single_step", Single_Step},
     {"privileged_instruction", Privileged_Instruction},
