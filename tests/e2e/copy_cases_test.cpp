@@ -103,13 +103,6 @@ class Directory_Descriptor {
 
 // A line's worth of ordinary bytes whose period (37) lines up with none of
 // the reader's chunk or buffer sizes, so that a misplaced piece shows.
-std::string Pattern(std::size_t length) {
-  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
-  std::string bytes(length, ' ');
-  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
-  return bytes;
-}
-
 std::string Lines_Of_Every_Length(std::size_t longest) {
   std::string text;
   for (std::size_t length = 0; length <= longest; ++length) text += Pattern(length) + '\n';

@@ -61,4 +61,20 @@ void PrintTo(const Run_Result& result, std::ostream* out) {
        << (result.start_failure.empty() ? "" : ", not started: " + result.start_failure) << "}";
 }
 
+std::string Report(std::string_view line) {
+  // Built piece by piece: GCC 12 warns wrongly of overlapping copies when
+  // the pieces are joined with +.
+  std::string report = "\n";
+  report += line;
+  report += '\n';
+  return report;
+}
+
+std::string Pattern(std::size_t length) {
+  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
+  std::string bytes(length, ' ');
+  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
+  return bytes;
+}
+
 }  // namespace e2e

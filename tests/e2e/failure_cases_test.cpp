@@ -16,10 +16,6 @@ namespace fs = std::filesystem;
 
 const std::string Two_Lines = "first\nsecond\n";
 
-std::string Report(std::string_view line) {
-  return "\n" + std::string(line) + "\n";
-}
-
 const std::string Program_Error_Of_The_Closing =
     Report("raised PROGRAM_ERROR : finalize/adjust raised exception");
 
@@ -57,15 +53,6 @@ struct Failure_Case {
   // Why the case needs root, if so.
   const char* needs_root = nullptr;
 };
-
-// The address sanitizer's allocator ends the program itself when an
-// allocation fails, and cannot start in a small address space.
-constexpr bool Built_With_Address_Sanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
 
 // wine opens files in its server process, with the rights of whoever
 // started that server, not with the rights of the program.

@@ -136,4 +136,20 @@ std::string Escaped(std::string_view bytes, std::size_t limit = 200);
 
 void PrintTo(const Run_Result& result, std::ostream* out);
 
+// The failure report whose second line is line, with LF line ends.
+std::string Report(std::string_view line);
+
+// Ordinary bytes whose period (37) lines up with no chunk or buffer size
+// of the reader, so that a piece delivered twice, lost or out of place shows.
+std::string Pattern(std::size_t length);
+
+// The address sanitizer's allocator ends the program itself when an
+// allocation fails, and cannot start in a small address space.
+inline constexpr bool Built_With_Address_Sanitizer =
+#if defined(__SANITIZE_ADDRESS__)
+    true;
+#else
+    false;
+#endif
+
 }  // namespace e2e

@@ -252,7 +252,7 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
   return found;
 }
 
-TEST_P(Fault_Sweep, EveryFailingCallEndsTheCopyCleanly) {
+TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   const Sweep_Input& input = GetParam();
   const Observed clean_run = Run_With(0, "once");
   ASSERT_EQ(clean_run.result.exit_status, 0) << testing::PrintToString(clean_run.result);

@@ -58,7 +58,7 @@ void PrintTo(const Mapping_Case& mapping_case, std::ostream* out) {
 
 class Fault_Mapping : public testing::TestWithParam<Mapping_Case> {};
 
-TEST_P(Fault_Mapping, GivesItsKindAndMessage) {
+TEST_P(Fault_Mapping, Gives_Its_Kind_And_Message) {
   EXPECT_EQ(Mapped(Fault{GetParam().code}), GetParam().failure);
 }
 
@@ -67,7 +67,7 @@ INSTANTIATE_TEST_SUITE_P(Codes, Fault_Mapping, testing::ValuesIn(Mapping_Cases),
                            return std::string(info.param.name);
                          });
 
-TEST(Fault_Handler, LeavesAnUnmappedFaultToThePlatform) {
+TEST(Fault_Handler, Leaves_An_Unmapped_Fault_To_The_Platform) {
   EXPECT_NO_THROW(run_frame::Raise_Fault(Fault{static_cast<Fault_Code>(0xC000001D)}));
   EXPECT_THROW(run_frame::Raise_Fault(Fault{Fault_Code::Integer_Divide_By_Zero}),
                failures::Exception_Occurrence);
@@ -97,7 +97,7 @@ class Access_Violation : public testing::Test {
   std::uintptr_t first_ = 0;
 };
 
-TEST_F(Access_Violation, IsAStackOverflowOnlyWhenAlignedBelowReadableMemory) {
+TEST_F(Access_Violation, Is_A_Stack_Overflow_Only_When_Aligned_Below_Readable_Memory) {
   const std::string Overflow = "STORAGE_ERROR : stack overflow or erroneous memory access";
   const std::string Violation = "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION";
   const std::uintptr_t readable = first_ + Page;

@@ -41,13 +41,7 @@ inline void PrintTo(const Frame_Case& frame_case, std::ostream* out) {
   *out << frame_case.name;
 }
 
-// The report that ends in line.
-inline std::string Report(std::string_view line) {
-  std::string report = "\n";
-  report += line;
-  report += '\n';
-  return report;
-}
+using e2e::Report;
 
 inline Frame_Case Dies_By(const char* name, const char* driver, int signal_number) {
   return {.name = name,

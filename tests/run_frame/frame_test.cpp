@@ -15,6 +15,7 @@
 namespace frame_test {
 namespace {
 
+using e2e::Built_With_Address_Sanitizer;
 using e2e::Run_Options;
 using e2e::Scratch_Directory;
 
@@ -22,15 +23,6 @@ constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "
                                          "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
 
 constexpr const char* Made_File = "made.txt";
-
-// The address sanitizer's allocator ends the program itself when an
-// allocation fails, and cannot start in a small address space.
-constexpr bool Built_With_Address_Sanitizer =
-#if defined(__SANITIZE_ADDRESS__)
-    true;
-#else
-    false;
-#endif
 
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
                         e2e::Standard_Error error) {
@@ -237,7 +229,7 @@ class Frame : public testing::TestWithParam<Frame_Case> {
   std::string saved_runner_;
 };
 
-TEST_P(Frame, EndsAsExpected) {
+TEST_P(Frame, Ends_As_Expected) {
   const Frame_Case& expected = GetParam();
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";

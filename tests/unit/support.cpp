@@ -128,13 +128,6 @@ Current_Scratch_Directory::~Current_Scratch_Directory() {
   fs::remove_all(path_, ignored);
 }
 
-std::string Pattern(std::size_t length) {
-  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
-  std::string bytes(length, ' ');
-  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
-  return bytes;
-}
-
 std::string Whole_Line(text_files::Text_File file) {
   // Storage of its own for each line, unlike the copy's one line for all.
   text_files::Line line;

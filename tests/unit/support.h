@@ -16,6 +16,7 @@
 #include <gtest/gtest.h>
 
 #include "failures/failure.h"
+#include "harness.h"
 #include "text_files/text_file.h"
 
 namespace text_files_test {
@@ -75,9 +76,7 @@ class Current_Scratch_Directory {
   std::filesystem::path previous_;
 };
 
-// Ordinary bytes whose period (37) lines up with no chunk or buffer size
-// of the reader, so that a piece delivered twice, lost or out of place shows.
-std::string Pattern(std::size_t length);
+using e2e::Pattern;
 
 // A whole line read with the layer's whole-line read.
 std::string Whole_Line(text_files::Text_File file);
