@@ -10,10 +10,6 @@
 # run over a small file is mostly start-up, and loading and relocating
 # libstdc++, libm and libgcc_s cost more than the copy itself. Only the C
 # library is left to share.
-#
-# Source paths are written as relative to the source tree, as
-# dpkg-buildflags maps them, so that the program is the same wherever it
-# is built.
 if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -27,8 +23,7 @@ foreach(target IN LISTS linecopy_hardened_targets)
   target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
   target_compile_options(${target} PRIVATE
     -fstack-protector-strong -fstack-clash-protection -fcf-protection
-    -Wformat -Werror=format-security
-    -ffile-prefix-map=${PROJECT_SOURCE_DIR}=.)
+    -Wformat -Werror=format-security)
 endforeach()
 
 # Every object of the program, those of libstdc++ and libgcc included, is
