@@ -1,8 +1,9 @@
-# The packages as a user gets them. The Debian package of the release build is
-# unpacked into a scratch root, and the program found there copies the
-# example; the .zip of the Windows build (made by the Windows stage) is
-# unpacked and its program copies the example under wine.
-ensure_packages "${build_packages[@]}" dpkg-dev groff-base
+# The packages as a user gets them, made by scripts/package into dist/. The
+# Debian package passes lintian and hardening-check, is unpacked into a
+# scratch root, and the program found there copies the example; the .zip of
+# the Windows build is unpacked and its program copies the example under
+# wine.
+ensure_packages "${build_packages[@]}" dpkg-dev groff-base lintian devscripts binutils
 
 package_fail() {
   echo "package: $*" >&2
@@ -32,19 +33,13 @@ package_check_copy() {
 }
 
 package_check_deb() {
-  # The native stage's release build, configured and built the same way, so
-  # that after it there is nothing left to build.
-  local release_dir=$build_dir scratch=$1
-  cmake -S "$root" -B "$release_dir" -DCMAKE_BUILD_TYPE=Release >/dev/null
-  cmake --build "$release_dir" -j "$(nproc)" >/dev/null
-  rm -rf "$release_dir/packages"
-  cpack --config "$release_dir/CPackConfig.cmake" -B "$release_dir/packages" >/dev/null
-
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release_dir/CMakeCache.txt")
-  local deb="$release_dir/packages/linecopy_${version}_$(dpkg --print-architecture).deb"
+  local version=$1 scratch=$2
+  local deb="$root/dist/linecopy_${version}_$(dpkg --print-architecture).deb"
   [ -f "$deb" ] || package_fail "no $deb"
   dpkg-deb -I "$deb"
+  # No error and no warning; lintian complains of being run as root.
+  lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) ||
+    package_fail "lintian finds fault with $(basename "$deb")"
 
   [ "$(dpkg-deb -f "$deb" Package)" = linecopy ] || package_fail "wrong package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || package_fail "wrong version"
@@ -52,9 +47,18 @@ package_check_deb() {
 
   local installed="$scratch/root"
   dpkg -x "$deb" "$installed"
-  local program="$installed/usr/bin/linecopy" page="$installed/usr/share/man/man1/linecopy.1"
+  local program="$installed/usr/bin/linecopy" page="$scratch/linecopy.1"
+  local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
-  [ -f "$page" ] || package_fail "the package holds no usr/share/man/man1/linecopy.1"
+  hardening-check "$program" || package_fail "usr/bin/linecopy lacks a protection"
+  gzip -dc "$installed/usr/share/man/man1/linecopy.1.gz" >"$page" ||
+    package_fail "the package holds no usr/share/man/man1/linecopy.1.gz"
+  gzip -dc "$doc/changelog.gz" | grep -q "^linecopy ($version) " ||
+    package_fail "the package's changelog.gz has no entry for $version"
+  # The copyright file's last paragraph, the licence, is LICENSE with each
+  # line indented.
+  tac "$doc/copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 | sed 's/^ //; s/^\.$//' |
+    cmp -s - "$root/LICENSE" || package_fail "usr/share/doc/linecopy/copyright does not hold LICENSE"
 
   # Every shared library the program loads must come from a package that
   # the package depends on.
@@ -82,18 +86,8 @@ package_check_deb() {
 }
 
 package_check_zip() {
-  local windows_dir="$root/build-windows" scratch=$1
-  if [ ! -f "$windows_dir/CMakeCache.txt" ]; then
-    echo "package: no Windows build in $windows_dir, so no .zip to check"
-    return 0
-  fi
-  # Configured again, so that a build made before the packaging rules has them.
-  cmake -S "$root" -B "$windows_dir" >/dev/null
-  rm -rf "$windows_dir/packages"
-  cpack --config "$windows_dir/CPackConfig.cmake" -B "$windows_dir/packages" >/dev/null
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
-  local zip="$windows_dir/packages/linecopy-$version-win64.zip"
+  local version=$1 scratch=$2 windows_dir="$root/build-windows"
+  local zip="$root/dist/linecopy-$version-win64.zip"
   [ -f "$zip" ] || package_fail "no $zip"
 
   mkdir "$scratch/zip"
@@ -101,11 +95,22 @@ package_check_zip() {
   local folder="$scratch/zip/linecopy-$version-win64"
   local contents
   contents=$(cd "$folder" && find . -type f | sort | tr '\n' ' ')
-  [ "$contents" = "./linecopy.exe ./linecopy.txt " ] ||
-    package_fail "the .zip should hold linecopy.exe and linecopy.txt, not: $contents"
-  if grep -q $'[^\r]$' "$folder/linecopy.txt" || grep -q $'^$' "$folder/linecopy.txt"; then
-    package_fail "linecopy.txt has lines that do not end in CR LF"
-  fi
+  [ "$contents" = "./LICENSE.txt ./README.txt ./linecopy.exe ./linecopy.txt " ] ||
+    package_fail "the .zip should hold LICENSE.txt, README.txt, linecopy.exe and linecopy.txt, not: $contents"
+  local text
+  for text in LICENSE.txt README.txt linecopy.txt; do
+    if grep -q $'[^\r]$' "$folder/$text" || grep -q $'^$' "$folder/$text"; then
+      package_fail "$text has lines that do not end in CR LF"
+    fi
+  done
+  tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
+    package_fail "LICENSE.txt is not LICENSE"
+  # The version resource, whose texts are UTF-16.
+  local resource
+  resource=$(strings -el "$folder/linecopy.exe" | tr '\n' ' ')
+  [[ "$resource" == *"ProductName linecopy "* && "$resource" == *"ProductVersion $version "* &&
+    "$resource" == *"LegalCopyright "*"MIT License."* ]] ||
+    package_fail "linecopy.exe has no version resource naming linecopy $version and its licence"
   grep -q 'raised FAILURES.IO_FAILURES.NAME_ERROR' "$folder/linecopy.txt" ||
     package_fail "linecopy.txt is not the manual"
 
@@ -125,11 +130,13 @@ package_check_zip() {
 }
 
 package_stage() {
-  local scratch
+  bash "$root/scripts/package"
+  local scratch version
   scratch=$(mktemp -d)
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-release/CMakeCache.txt")
   package_expected_copy "$root/examples/input.txt" "$scratch/expected"
-  package_check_deb "$scratch"
-  package_check_zip "$scratch"
+  package_check_deb "$version" "$scratch"
+  package_check_zip "$version" "$scratch"
   rm -rf "$scratch"
 }
 package_stage
