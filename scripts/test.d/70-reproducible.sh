@@ -1,6 +1,10 @@
+#!/usr/bin/env bash
 # Reproducibility: the committed sources, cloned twice into folders of
 # different paths, packaged one after the other, give the same bytes in
-# every package.
+# every package. Runs alone as bash scripts/test.d/70-reproducible.sh too.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+
 ensure_packages "${build_packages[@]}" git
 
 reproducible_check() {
