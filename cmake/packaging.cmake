@@ -1,33 +1,100 @@
-# Installing and packaging. `cmake --install` puts the program in bin/ and
-# its manual page in share/man/man1/; `cpack` makes a Debian package from a
-# native build and a .zip from the Windows one, which holds linecopy.exe and
-# the manual as a text file side by side.
+# Installing and packaging. `cmake --install` puts the program in bin/, its
+# manual page in share/man/man1/ and, on Linux, the copyright and changelog
+# in share/doc/linecopy/; `cpack` makes a Debian package from a native build
+# and a .zip from the Windows one, which holds linecopy.exe, the manual as a
+# text file, the README and the licence side by side.
+#
+# The version is the project's: the manual page, the Windows version
+# resource and both packages take it from there, and the Debian changelog's
+# latest entry must name it.
 include(GNUInstallDirs)
+include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
+
+set(manual_page ${PROJECT_BINARY_DIR}/linecopy.1)
+configure_file(doc/linecopy.1 ${manual_page} @ONLY)
 
 if(WIN32)
+  enable_language(RC)
+  configure_file(packaging/linecopy.rc.in ${PROJECT_BINARY_DIR}/linecopy.rc @ONLY)
+  target_sources(linecopy PRIVATE ${PROJECT_BINARY_DIR}/linecopy.rc)
+
   find_program(LINECOPY_GROFF groff REQUIRED)
-  set(manual_page ${PROJECT_SOURCE_DIR}/doc/linecopy.1)
   set(manual_text ${PROJECT_BINARY_DIR}/linecopy.txt)
+  set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
+  set(license_text ${PROJECT_BINARY_DIR}/LICENSE.txt)
   add_custom_command(
     OUTPUT ${manual_text}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${LINECOPY_GROFF} -DPAGE=${manual_page}
             -DTEXT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     VERBATIM)
-  add_custom_target(manual_text ALL DEPENDS ${manual_text})
+  foreach(text IN ITEMS README.md:${readme_text} LICENSE:${license_text})
+    string(REPLACE ":" ";" text "${text}")
+    list(GET text 0 from)
+    list(GET text 1 to)
+    add_custom_command(
+      OUTPUT ${to}
+      COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${from} -DTO=${to}
+              -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${PROJECT_SOURCE_DIR}/${from} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      VERBATIM)
+  endforeach()
+  add_custom_target(package_texts ALL DEPENDS ${manual_text} ${readme_text} ${license_text})
 
   install(TARGETS linecopy RUNTIME DESTINATION .)
-  install(FILES ${manual_text} DESTINATION .)
+  install(FILES ${manual_text} ${readme_text} ${license_text} DESTINATION .)
   set(CPACK_GENERATOR ZIP)
 else()
+  # Debian's policy: the manual page and the changelog compressed with
+  # gzip -9, without a name or time inside; the licence as a copyright file
+  # in the machine-readable format, whose licence paragraph is LICENSE.
+  file(READ packaging/changelog changelog)
+  string(REGEX MATCH "^linecopy \\(([^)]*)\\)" changelog_heading "${changelog}")
+  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "packaging/changelog's latest entry is for version \"${CMAKE_MATCH_1}\", "
+                        "the project's version is ${PROJECT_VERSION}")
+  endif()
+  configure_file(packaging/changelog ${PROJECT_BINARY_DIR}/changelog COPYONLY)
+
+  # In the copyright file, each line of the licence is indented by a space
+  # and an empty line is a lone full stop.
+  file(READ LICENSE license)
+  string(STRIP "${license}" license)
+  string(REGEX REPLACE "\n\n" "\n.\n" license "${license}")
+  string(REPLACE "\n" "\n " LINECOPY_LICENSE_TEXT " ${license}")
+  configure_file(packaging/copyright.in ${PROJECT_BINARY_DIR}/copyright @ONLY)
+
+  find_program(LINECOPY_GZIP gzip REQUIRED)
+  set(compressed)
+  foreach(file IN ITEMS ${manual_page} ${PROJECT_BINARY_DIR}/changelog)
+    add_custom_command(
+      OUTPUT ${file}.gz
+      COMMAND ${LINECOPY_GZIP} -9 --no-name --keep --force ${file}
+      DEPENDS ${file}
+      VERBATIM)
+    list(APPEND compressed ${file}.gz)
+  endforeach()
+  add_custom_target(package_texts ALL DEPENDS ${compressed})
+
+  set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/linecopy)
   install(TARGETS linecopy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  install(FILES doc/linecopy.1 DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  # A stripped install also loses the compilers' version notes, as Debian's
+  # own packages do: nothing reads them at run time.
+  install(CODE "
+    if(CMAKE_INSTALL_DO_STRIP)
+      execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
+        \$ENV{DESTDIR}\${CMAKE_INSTALL_PREFIX}/${CMAKE_INSTALL_BINDIR}/linecopy
+        COMMAND_ERROR_IS_FATAL ANY)
+    endif()")
+  install(FILES ${manual_page}.gz DESTINATION ${CMAKE_INSTALL_MANDIR}/man1)
+  install(FILES ${PROJECT_BINARY_DIR}/copyright ${PROJECT_BINARY_DIR}/changelog.gz
+          DESTINATION ${doc_dir})
   set(CPACK_GENERATOR DEB)
 endif()
 
 set(CPACK_PACKAGE_NAME linecopy)
-set(CPACK_PACKAGE_VENDOR "linecopy maintainers")
-set(CPACK_PACKAGE_CONTACT "linecopy maintainers <maintainers@linecopy.invalid>")
+set(CPACK_PACKAGE_VENDOR "the linecopy authors")
+set(CPACK_PACKAGE_CONTACT "linecopy authors <maintainers@linecopy.invalid>")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "copy input.txt to output.txt and to standard output, line by line")
 set(CPACK_PACKAGE_DESCRIPTION
@@ -35,6 +102,7 @@ set(CPACK_PACKAGE_DESCRIPTION
 writes each line, with a line terminator, to output.txt there and then to
 standard output. It takes no arguments and reads no settings. Any failure
 ends it with a two-line report on standard error and exit status 1.")
+set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
 

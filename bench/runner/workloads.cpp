@@ -95,6 +95,10 @@ Made_Input Make_Input(const Workload& workload, const std::string& path) {
     case Shape::One_Line:
       writer.Put_Line(workload.size - 1, random);
       break;
+    case Shape::Two_Lines:
+      writer.Put_Line(workload.size / 2 - 1, random);
+      writer.Put_Line(workload.size - workload.size / 2 - 1, random);
+      break;
   }
   return writer.Finish();
 }
@@ -102,6 +106,7 @@ Made_Input Make_Input(const Workload& workload, const std::string& path) {
 std::vector<Workload> Workloads(bool smoke) {
   if (smoke) {
     return {
+        {"start-up", Shape::Two_Lines, 24, 20},
         {"short lines", Shape::Short_Lines, 256 * KiB, 2},
         {"4 KiB lines", Shape::Page_Lines, 1 * MiB, 2},
         {"one line", Shape::One_Line, 256 * KiB, 2},
@@ -110,7 +115,10 @@ std::vector<Workload> Workloads(bool smoke) {
         {"short lines", Shape::Short_Lines, 1 * MiB, 1},
     };
   }
+  // Start-up: a process's whole life is a few hundred microseconds here, so
+  // many rounds are needed before the median stops moving.
   return {
+      {"start-up", Shape::Two_Lines, 24, 1001},
       {"short lines", Shape::Short_Lines, 64 * MiB, 11},
       {"4 KiB lines", Shape::Page_Lines, 256 * MiB, 9},
       {"one line", Shape::One_Line, 16 * MiB, 15},

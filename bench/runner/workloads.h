@@ -11,6 +11,7 @@ enum class Shape {
   Short_Lines,  // random lengths from 0 to 120 bytes
   Page_Lines,   // 4 KiB lines
   One_Line,     // a single line of the whole size
+  Two_Lines,    // two short lines: the copy is over before start-up is
 };
 
 struct Workload {

@@ -1,13 +1,14 @@
 #!/usr/bin/env bash
-# The packages as a user gets them. The Debian package of the release build is
-# unpacked into a scratch root, and the program found there copies the
-# example; the .zip of the Windows build (made by the Windows stage) is
-# unpacked and its program copies the example under wine.
+# The packages as a user gets them, made by scripts/package into dist/. The
+# Debian package passes lintian and hardening-check, is unpacked into a
+# scratch root, and the program found there copies the example; the .zip of
+# the Windows build is unpacked and its program copies the example under
+# wine.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
-ensure_packages "${build_packages[@]}" dpkg-dev groff-base
+ensure_packages "${build_packages[@]}" dpkg-dev groff-base lintian devscripts binutils qemu-user
 
 package_fail() {
   echo "package: $*" >&2
@@ -36,20 +37,41 @@ package_check_copy() {
   cmp "$expected" "$work/output.txt" || package_fail "$*: output.txt is not the copy"
 }
 
-package_check_deb() {
-  # The native stage's release build, by the same presets, so that after it
-  # there is nothing left to build.
-  local release_dir="$root/build-release" scratch=$1
-  cmake --preset default >/dev/null
-  cmake --build --preset default >/dev/null
-  rm -rf "$release_dir/packages"
-  cpack --preset default -B "$release_dir/packages" >/dev/null
+# The package that holds the shared library soname of the Debian
+# architecture: on the host's own, the installed library's package; on
+# another, the package that the cross library comes from stands for it
+# (libc6-arm64-cross for libc6).
+package_of_library() {
+  local architecture=$1 soname=$2 holder
+  if [ "$architecture" = "$(dpkg --print-architecture)" ]; then
+    local multiarch
+    multiarch=$(dpkg-architecture -q DEB_HOST_MULTIARCH)
+    # With /lib merged into /usr/lib, dpkg may know a library under either.
+    holder=$(dpkg -S "/lib/$multiarch/$soname" "/usr/lib/$multiarch/$soname" 2>/dev/null |
+      head -n 1 | cut -d: -f1) || true
+  else
+    local triplet
+    triplet=$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+    holder=$(dpkg -S "/usr/$triplet/lib/$soname" 2>/dev/null | head -n 1 | cut -d: -f1) || true
+    holder=${holder%"-$architecture-cross"}
+  fi
+  echo "$holder"
+}
 
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$release_dir/CMakeCache.txt")
-  local deb="$release_dir/packages/linecopy_${version}_$(dpkg --print-architecture).deb"
+# The Debian package of one architecture; the words after the first three
+# arguments put in front of its program run it (an emulator for another
+# processor).
+package_check_deb() {
+  local version=$1 expected="$2/expected" scratch="$2/$3" architecture=$3
+  shift 3
+  mkdir "$scratch"
+  local deb="$root/dist/linecopy_${version}_${architecture}.deb"
   [ -f "$deb" ] || package_fail "no $deb"
+  [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] || package_fail "wrong architecture"
   dpkg-deb -I "$deb"
+  # No error and no warning; lintian complains of being run as root.
+  lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) ||
+    package_fail "lintian finds fault with $(basename "$deb")"
 
   [ "$(dpkg-deb -f "$deb" Package)" = linecopy ] || package_fail "wrong package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || package_fail "wrong version"
@@ -57,22 +79,35 @@ package_check_deb() {
 
   local installed="$scratch/root"
   dpkg -x "$deb" "$installed"
-  local program="$installed/usr/bin/linecopy" page="$installed/usr/share/man/man1/linecopy.1"
+  local program="$installed/usr/bin/linecopy" page="$scratch/linecopy.1"
+  local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
-  [ -f "$page" ] || package_fail "the package holds no usr/share/man/man1/linecopy.1"
+  # hardening-check knows control-flow protection only by the marking that
+  # x86-64 programs carry; aarch64's branch protection it cannot see.
+  local hardening_options=()
+  [ "$architecture" = amd64 ] || hardening_options=(--nocfprotection)
+  hardening-check "${hardening_options[@]}" "$program" ||
+    package_fail "usr/bin/linecopy lacks a protection"
+  gzip -dc "$installed/usr/share/man/man1/linecopy.1.gz" >"$page" ||
+    package_fail "the package holds no usr/share/man/man1/linecopy.1.gz"
+  gzip -dc "$doc/changelog.gz" | grep -q "^linecopy ($version) " ||
+    package_fail "the package's changelog.gz has no entry for $version"
+  # The copyright file's last paragraph, the licence, is LICENSE with each
+  # line indented.
+  tac "$doc/copyright" | sed '/^License: Expat$/q' | tac | tail -n +2 | sed 's/^ //; s/^\.$//' |
+    cmp -s - "$root/LICENSE" || package_fail "usr/share/doc/linecopy/copyright does not hold LICENSE"
 
-  # Every shared library the program loads must come from a package that
+  # Every shared library the program needs must come from a package that
   # the package depends on.
   local depends depended library package
   depends=$(dpkg-deb -f "$deb" Depends)
   depended=" $(tr ',|' '\n\n' <<<"$depends" | awk '{ print $1 }' | tr '\n' ' ')"
   while read -r library; do
-    # With /lib merged into /usr/lib, dpkg may know a library under either.
-    package=$(dpkg -S "$library" "/usr$library" 2>/dev/null | head -n 1 | cut -d: -f1) || true
-    [ -n "$package" ] || package_fail "no installed package holds $library"
+    package=$(package_of_library "$architecture" "$library")
+    [ -n "$package" ] || package_fail "no installed package holds $library for $architecture"
     [[ "$depended" == *" $package "* ]] ||
       package_fail "$library comes from $package, which is not in Depends: $depends"
-  done < <(ldd "$program" | awk '$2 == "=>" && $3 ~ /^\// { print $3 }')
+  done < <(readelf -d "$program" | sed -n 's/.*(NEEDED).*\[\(.*\)\]$/\1/p')
 
   local complaints
   complaints=$(groff -ww -z -man "$page" 2>&1)
@@ -82,23 +117,13 @@ package_check_deb() {
 
   mkdir "$scratch/deb-run"
   cp "$root/examples/input.txt" "$scratch/deb-run/"
-  package_check_copy "$scratch/deb-run" "$scratch/expected" "$program"
+  package_check_copy "$scratch/deb-run" "$expected" "$@" "$program"
   echo "package: $(basename "$deb") installs and copies the example"
 }
 
 package_check_zip() {
-  local windows_dir="$root/build-windows" scratch=$1
-  if [ ! -f "$windows_dir/CMakeCache.txt" ]; then
-    echo "package: no Windows build in $windows_dir, so no .zip to check"
-    return 0
-  fi
-  # Configured again, so that a build made before the packaging rules has them.
-  cmake --preset windows >/dev/null
-  rm -rf "$windows_dir/packages"
-  cpack --preset windows -B "$windows_dir/packages" >/dev/null
-  local version
-  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$windows_dir/CMakeCache.txt")
-  local zip="$windows_dir/packages/linecopy-$version-win64.zip"
+  local version=$1 scratch=$2 windows_dir="$root/build-windows"
+  local zip="$root/dist/linecopy-$version-win64.zip"
   [ -f "$zip" ] || package_fail "no $zip"
 
   mkdir "$scratch/zip"
@@ -106,11 +131,22 @@ package_check_zip() {
   local folder="$scratch/zip/linecopy-$version-win64"
   local contents
   contents=$(cd "$folder" && find . -type f | sort | tr '\n' ' ')
-  [ "$contents" = "./linecopy.exe ./linecopy.txt " ] ||
-    package_fail "the .zip should hold linecopy.exe and linecopy.txt, not: $contents"
-  if grep -q $'[^\r]$' "$folder/linecopy.txt" || grep -q $'^$' "$folder/linecopy.txt"; then
-    package_fail "linecopy.txt has lines that do not end in CR LF"
-  fi
+  [ "$contents" = "./LICENSE.txt ./README.txt ./linecopy.exe ./linecopy.txt " ] ||
+    package_fail "the .zip should hold LICENSE.txt, README.txt, linecopy.exe and linecopy.txt, not: $contents"
+  local text
+  for text in LICENSE.txt README.txt linecopy.txt; do
+    if grep -q $'[^\r]$' "$folder/$text" || grep -q $'^$' "$folder/$text"; then
+      package_fail "$text has lines that do not end in CR LF"
+    fi
+  done
+  tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
+    package_fail "LICENSE.txt is not LICENSE"
+  # The version resource, whose texts are UTF-16.
+  local resource
+  resource=$(strings -el "$folder/linecopy.exe" | tr '\n' ' ')
+  [[ "$resource" == *"ProductName linecopy "* && "$resource" == *"ProductVersion $version "* &&
+    "$resource" == *"LegalCopyright "*"MIT License."* ]] ||
+    package_fail "linecopy.exe has no version resource naming linecopy $version and its licence"
   grep -q 'raised FAILURES.IO_FAILURES.NAME_ERROR' "$folder/linecopy.txt" ||
     package_fail "linecopy.txt is not the manual"
 
@@ -130,11 +166,14 @@ package_check_zip() {
 }
 
 package_stage() {
-  local scratch
+  bash "$root/scripts/package"
+  local scratch version
   scratch=$(mktemp -d)
+  version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-release/CMakeCache.txt")
   package_expected_copy "$root/examples/input.txt" "$scratch/expected"
-  package_check_deb "$scratch"
-  package_check_zip "$scratch"
+  package_check_deb "$version" "$scratch" "$(dpkg --print-architecture)"
+  package_check_deb "$version" "$scratch" arm64 qemu-aarch64 -L /usr/aarch64-linux-gnu
+  package_check_zip "$version" "$scratch"
   rm -rf "$scratch"
 }
 package_stage

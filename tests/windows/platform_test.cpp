@@ -48,7 +48,7 @@ std::optional<std::string> Full_Name_Of(const char* name) {
   char* full = platform::Full_Name(name);
   if (full == nullptr) return std::nullopt;
   std::string copy(full);
-  platform::Release(full);
+  std::free(full);
   return copy;
 }
 
@@ -124,7 +124,7 @@ void Make_File(const wchar_t* name, const char* bytes) {
 // takes lines in text mode.
 TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
   Make_File(L"plain.txt", "old text\r\n");
-  platform::Stream* stream = platform::Open_Stream("plain.txt", "wt");
+  std::FILE* stream = platform::Open_Stream("plain.txt", "wt");
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(Content_Of(L"plain.txt"), "old text\r\n");
   EXPECT_TRUE(platform::Empty_File(stream));
@@ -139,7 +139,7 @@ struct Queried {
 };
 
 Queried Query_Of(const char* name) {
-  platform::Stream* stream = platform::Open_Stream(name, "rt");
+  std::FILE* stream = platform::Open_Stream(name, "rt");
   if (stream == nullptr) return {};
   Queried queried{platform::Query_File(stream), true};
   std::fclose(stream);

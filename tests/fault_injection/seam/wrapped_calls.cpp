@@ -32,6 +32,7 @@ int __real_ftruncate(int descriptor, off_t length);
 char* __real_getcwd(char* buffer, std::size_t size);
 int __real_fstat(int descriptor, struct stat* status);
 char* __real_fgets(char* buffer, int limit, std::FILE* stream);
+char* __real___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* stream);
 int __real_fgetc(std::FILE* stream);
 int __real_ungetc(int byte, std::FILE* stream);
 std::size_t __real_fwrite(const void* bytes, std::size_t size, std::size_t count,
@@ -135,6 +136,17 @@ char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
     return nullptr;
   }
   return __real_fgets(buffer, limit, stream);
+}
+
+// What fgets becomes in a build with fortified C library calls, where the
+// size of the buffer is known but the limit is not.
+char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* stream) {
+  if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
+    Set_Error_Indicator(stream);
+    errno = EIO;
+    return nullptr;
+  }
+  return __real___fgets_chk(buffer, size, limit, stream);
 }
 
 int __wrap_fgetc(std::FILE* stream) {

@@ -1,0 +1,51 @@
+# The Linux release build is hardened the way Debian builds its packages:
+# the protections that `dpkg-buildflags` gives with every hardening feature
+# on (stack protector, fortified C library calls, read-only relocations bound
+# at start-up, position-independent executable), and the stack-clash and
+# control-flow protections that it adds on amd64 from dpkg 1.22 on. Other
+# build types stay as they are, so that the debugger and the sanitizers see
+# the code as written.
+#
+# The release program also carries the C++ runtime and libgcc inside it: a
+# run over a small file is mostly start-up, and loading and relocating
+# libstdc++, libm and libgcc_s cost more than the copy itself. Only the C
+# library is left to share.
+if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
+  return()
+endif()
+
+include(CheckPIESupported)
+check_pie_supported(LANGUAGES CXX)
+
+# Control-flow protection is the processor's own: indirect-branch tracking
+# and the shadow stack on x86-64, branch target identification and return
+# address signing on aarch64.
+if(LINECOPY_PROCESSOR STREQUAL "x86_64")
+  set(linecopy_control_flow_protection -fcf-protection)
+else()
+  set(linecopy_control_flow_protection -mbranch-protection=standard)
+endif()
+
+set(linecopy_hardened_targets failures platform text_files run_frame process_entry linecopy)
+foreach(target IN LISTS linecopy_hardened_targets)
+  set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
+  target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
+  target_compile_options(${target} PRIVATE
+    -fstack-protector-strong -fstack-clash-protection ${linecopy_control_flow_protection}
+    -Wformat -Werror=format-security)
+endforeach()
+
+target_link_options(linecopy PRIVATE
+  -Wl,-z,relro -Wl,-z,now -static-libstdc++ -static-libgcc)
+if(NOT LINECOPY_PROCESSOR STREQUAL "x86_64")
+  return()
+endif()
+
+# Every object of the program, those of libstdc++ and libgcc included, is
+# compiled for indirect-branch tracking and the shadow stack, except the C
+# library's start-up files (Scrt1.o, crti.o, crtn.o), which this
+# distribution builds without the marking. Their code is the entry point and
+# the frame of _init and _fini, plain calls and returns, so the program is
+# marked as a whole; left to itself the linker would drop the marking for
+# the three files.
+target_link_options(linecopy PRIVATE -Wl,-z,ibt -Wl,-z,shstk)
