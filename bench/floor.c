@@ -85,8 +85,9 @@ struct Buffer {
 
 static char* Reserve(struct Buffer* buffer, size_t capacity) {
   if (capacity > buffer->capacity) {
-    buffer->bytes = realloc(buffer->bytes, capacity);
-    if (buffer->bytes == NULL) Fail("line storage");
+    char* grown = realloc(buffer->bytes, capacity);
+    if (grown == NULL) Fail("line storage");
+    buffer->bytes = grown;
     buffer->capacity = capacity;
   }
   return buffer->bytes;

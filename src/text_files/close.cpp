@@ -44,8 +44,7 @@ void Close(Text_File& file) {
   }
   Unchain_File(file);
   if (!file->is_system_file) {
-    file->~Text_File_Record();
-    std::free(file);
+    Release_Record(file);
   }
   file = nullptr;
   if (close_failed) Raise_Device_Error(nullptr, close_error);

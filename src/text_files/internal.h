@@ -70,7 +70,13 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest);
 // may follow it.
 void Terminator_Step(Text_File file);
 
-// --- The list of open files -----------------------------------------------
+// --- Records and the list of open files ------------------------------------
+
+// A record with the defaults of a fresh one, its mode and a copy of
+// full_name, in one block of the heap; Storage_Error when there is none.
+Text_File Make_Record(File_Mode mode, std::string_view full_name);
+// Gives back what Make_Record made.
+void Release_Record(Text_File file);
 
 void Chain_File(Text_File file);
 void Unchain_File(Text_File file);

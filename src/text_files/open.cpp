@@ -2,7 +2,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <new>
+#include <memory>
 
 #include "failures/kinds.h"
 #include "text_files/internal.h"
@@ -52,36 +52,10 @@ const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) 
 }
 
 // The full name's block, given back whichever way the open ends.
-class Full_Name_Block {
- public:
-  explicit Full_Name_Block(char* text) : text_(text) {}
-  ~Full_Name_Block() { std::free(text_); }
-  Full_Name_Block(const Full_Name_Block&) = delete;
-  Full_Name_Block& operator=(const Full_Name_Block&) = delete;
-
-  const char* Text() const { return text_; }
-
- private:
-  char* text_;
+struct Free_Block {
+  void operator()(char* block) const { std::free(block); }
 };
-
-// Made before the file is opened, so that memory that cannot be had fails
-// the create before it has emptied an existing file.
-Text_File Make_Record(File_Mode mode, std::string_view full_name) {
-  void* storage = std::malloc(sizeof(Text_File_Record) + full_name.size() + 1);
-  if (storage == nullptr) Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
-  Text_File file = new (storage) Text_File_Record{};
-  file->name = reinterpret_cast<char*>(file + 1);
-  std::memcpy(file->name, full_name.data(), full_name.size());
-  file->name[full_name.size()] = '\0';
-  file->mode = mode;
-  return file;
-}
-
-void Release_Record(Text_File file) {
-  file->~Text_File_Record();
-  std::free(file);
-}
+using Full_Name_Block = std::unique_ptr<char, Free_Block>;
 
 // Nothing of the file has been changed when an open is refused: a file
 // opened for writing is emptied only after every check.
@@ -127,17 +101,19 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   if (std::strlen(name) > Max_Name_Length) Raise_Exception(Name_Error, "file name too long");
 
   const Full_Name_Block full_name(platform::Full_Name(name));
-  if (full_name.Text() == nullptr && errno == ENOMEM) {
+  if (full_name.get() == nullptr && errno == ENOMEM) {
     Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   }
-  if (full_name.Text() == nullptr || full_name.Text()[0] == '\0') {
+  if (full_name.get() == nullptr || full_name.get()[0] == '\0') {
     Raise_Exception(Use_Error, Errno_Message(name, errno));
   }
-  if (Is_In_Open_Files(full_name.Text())) Raise_Exception(Use_Error, "file already open");
+  if (Is_In_Open_Files(full_name.get())) Raise_Exception(Use_Error, "file already open");
 
   char fopen_mode[4];
   Fopen_Mode(mode, create, fopen_mode);
-  Text_File record = Make_Record(mode, full_name.Text());
+  // Made before the file is opened, so that memory that cannot be had fails
+  // the create before it has emptied an existing file.
+  Text_File record = Make_Record(mode, full_name.get());
   std::FILE* stream = platform::Open_Stream(name, fopen_mode);
   if (stream == nullptr) Refuse(record, nullptr, name, errno);
   const platform::File_Status status = platform::Query_File(stream);
