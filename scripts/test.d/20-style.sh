@@ -86,7 +86,10 @@ check() {
   tidy "$native_db" "$native_db/clang-tidy.log" "${native_units[@]}"
   tidy "$fuzz_db" "$fuzz_db/clang-tidy.log" "${fuzz_units[@]}"
   # clang takes the target from the cross compiler's name in the database
-  # and finds Debian's cross GCC beside it.
+  # and finds Debian's cross GCC beside it. GCC probes the stack against
+  # stack clashes on aarch64 too; clang has no such probes there and would
+  # call the hardened build's flag unused.
+  tidy_extra=(--extra-arg=-Wno-unused-command-line-argument)
   tidy "$aarch64_db" "$aarch64_db/clang-tidy.log" "${aarch64_units[@]}"
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
