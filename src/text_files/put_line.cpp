@@ -34,14 +34,16 @@ void Put_Line(Text_File file, std::string_view item) {
   char joined[Joined_Part + 1];
   std::memcpy(joined, item.data() + head, rest);
   joined[rest] = Line_Terminator;
-  Put_Parts(file, item.substr(0, head), {joined, rest + 1});
+  Put_Parts(file, {item.data(), head}, {joined, rest + 1});
 }
 
 void Put_Line(Text_File file, const Line& line) {
   Check_Write_Status(file);
+  // Built from pointers rather than by substr, which would bring the
+  // library's out-of-range failure, and its strings, into the program.
   const std::string_view terminated = line.Terminated();
   const std::size_t head = Head_Length(line.View().size());
-  Put_Parts(file, terminated.substr(0, head), terminated.substr(head));
+  Put_Parts(file, {terminated.data(), head}, {terminated.data() + head, terminated.size() - head});
 }
 
 void Put_Line(const Line& line) {
