@@ -65,6 +65,8 @@ struct File_Status {
   // when the query failed, and nothing else below is known.
   int error_number = 0;
   File_Kind kind = File_Kind::Other;
+  // For a regular file, whether it holds no bytes.
+  bool is_empty = false;
   // Nothing for what the system gives no identity (where devices, pipes and
   // the console have none).
   std::optional<File_Identity> identity;

@@ -119,7 +119,11 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   const platform::File_Status status = platform::Query_File(stream);
   Check_Stream(record, stream, name, status, create);
   // Emptying is all there is to do to a device or a pipe that is written.
-  if (create && status.kind == platform::File_Kind::Regular && !platform::Empty_File(stream)) {
+  // A file that is empty already is left alone: some file systems take a
+  // cut to nothing as the sign of a file being replaced and write it out
+  // at its close, which would double the time of a short copy.
+  if (create && status.kind == platform::File_Kind::Regular && !status.is_empty &&
+      !platform::Empty_File(stream)) {
     Refuse(record, stream, name, errno);
   }
   record->stream = stream;

@@ -264,13 +264,15 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   ASSERT_EQ(clean.trace.held_blocks, 0);
   ASSERT_TRUE(Created_Output(clean.trace)) << "the clean run never created output.txt";
   // The calls between the open of output.txt and its emptying are each made
-  // to fail, so the sweep must meet every one of them.
+  // to fail, so the sweep must meet every one of them; an output.txt that
+  // is new, and so empty, is not emptied.
+  const bool emptied = input.earlier_output.has_value();
   for (const char* step : {"fdopen", "fstat", "ftruncate"}) {
-    EXPECT_TRUE(std::ranges::any_of(clean.trace.calls,
-                                    [step](const Traced_Call& call) {
-                                      return call.call == step && call.target == "output.txt";
-                                    }))
-        << "the clean run made no " << step << " of output.txt";
+    const bool made = std::ranges::any_of(clean.trace.calls, [step](const Traced_Call& call) {
+      return call.call == step && call.target == "output.txt";
+    });
+    EXPECT_EQ(made, emptied || std::string_view(step) != "ftruncate")
+        << "the clean run's " << step << " of output.txt";
   }
   const std::vector<Traced_Call>& calls = clean.trace.calls;
 

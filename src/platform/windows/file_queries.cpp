@@ -74,6 +74,7 @@ File_Status Query_File(std::FILE* stream) {
   if (GetFileInformationByHandle(handle, &information) != 0) {
     const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     result.kind = directory ? File_Kind::Directory : File_Kind::Regular;
+    result.is_empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
     result.identity = File_Identity{
         information.dwVolumeSerialNumber,
         (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
@@ -94,6 +95,7 @@ File_Status Query_File(std::FILE* stream) {
   std::uint64_t index = 0;
   std::memcpy(&index, id_information.FileId.Identifier, sizeof index);
   result.kind = standard_information.Directory ? File_Kind::Directory : File_Kind::Regular;
+  result.is_empty = standard_information.EndOfFile.QuadPart == 0;
   result.identity = File_Identity{id_information.VolumeSerialNumber, index};
   return result;
 }
