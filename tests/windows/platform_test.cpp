@@ -165,6 +165,18 @@ TEST_F(In_Scratch_Folder, Query_File_Identifies_A_Disk_File_By_Its_Handle) {
   EXPECT_FALSE(platform::Same_File(*plain.status.identity, *other.status.identity));
 }
 
+// An empty file is not emptied again, so it must be told from one with
+// bytes in it.
+TEST_F(In_Scratch_Folder, Query_File_Tells_Whether_A_Disk_File_Is_Empty) {
+  Make_File(L"empty.txt", "");
+  Make_File(L"plain.txt", "a\n");
+  const Queried empty = Query_Of("empty.txt");
+  const Queried plain = Query_Of("plain.txt");
+  ASSERT_TRUE(empty.opened && plain.opened);
+  EXPECT_TRUE(empty.status.is_empty);
+  EXPECT_FALSE(plain.status.is_empty);
+}
+
 TEST(Query_File, A_Device_Is_Other_And_Has_No_Identity) {
   const Queried device = Query_Of("NUL");
   ASSERT_TRUE(device.opened);
