@@ -3,7 +3,6 @@
 // the register or memory operand that the ModRM byte names.
 #include "platform/linux/processor.h"
 
-#include <asm/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
 
@@ -14,104 +13,20 @@
 #include <span>
 
 #include "platform/linux/memory_probe.h"
+#include "platform/linux/x86_64/instruction.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t Longest_Instruction = 15;
+using x86_64::Instruction_Bytes;
+using x86_64::Prefixes;
 
 // The general registers in the order of their encoding.
 constexpr std::array<int, 16> Register_Slots = {
     REG_RAX, REG_RCX, REG_RDX, REG_RBX, REG_RSP, REG_RBP, REG_RSI, REG_RDI,
     REG_R8,  REG_R9,  REG_R10, REG_R11, REG_R12, REG_R13, REG_R14, REG_R15,
 };
-
-// The bytes of one instruction, read from the front.
-class Instruction_Bytes {
- public:
-  explicit Instruction_Bytes(std::uintptr_t address)
-      : size_(Copy_Readable(address, bytes_)), start_(address) {}
-
-  std::optional<unsigned char> Peek() const {
-    if (next_ == size_) return std::nullopt;
-    return bytes_[next_];
-  }
-  std::optional<unsigned char> Take() {
-    std::optional<unsigned char> byte = Peek();
-    if (byte) ++next_;
-    return byte;
-  }
-  // A little-endian signed displacement of size bytes.
-  std::optional<std::int64_t> Take_Displacement(std::size_t size) {
-    if (size_ - next_ < size) return std::nullopt;
-    std::int64_t value = 0;
-    if (size == 1) {
-      const unsigned char byte = bytes_[next_];
-      value = (byte & 0x80) != 0 ? std::int64_t{byte} - 0x100 : std::int64_t{byte};
-    } else {
-      std::int32_t wide;
-      std::memcpy(&wide, &bytes_[next_], sizeof wide);
-      value = wide;
-    }
-    next_ += size;
-    return value;
-  }
-  // Where the next instruction starts, once all of this one is taken.
-  std::uintptr_t End() const { return start_ + next_; }
-
- private:
-  std::array<unsigned char, Longest_Instruction> bytes_;
-  std::size_t size_;
-  std::size_t next_ = 0;
-  std::uintptr_t start_;
-};
-
-struct Prefixes {
-  bool operand_16 = false;
-  bool address_32 = false;
-  int segment_base = 0;  // ARCH_GET_FS or ARCH_GET_GS for fs: and gs:, else 0
-  unsigned char rex = 0;
-};
-
-Prefixes Take_Prefixes(Instruction_Bytes& code) {
-  Prefixes prefixes;
-  for (;;) {
-    const std::optional<unsigned char> peeked = code.Peek();
-    if (!peeked) return prefixes;
-    const unsigned char byte = *peeked;
-    switch (byte) {
-      case 0x66:
-        prefixes.operand_16 = true;
-        break;
-      case 0x67:
-        prefixes.address_32 = true;
-        break;
-      case 0x64:
-        prefixes.segment_base = ARCH_GET_FS;
-        break;
-      case 0x65:
-        prefixes.segment_base = ARCH_GET_GS;
-        break;
-      case 0xF0:
-      case 0xF2:
-      case 0xF3:
-      case 0x2E:
-      case 0x36:
-      case 0x3E:
-      case 0x26:
-        break;
-      default:
-        // A REX prefix counts only right in front of the opcode.
-        if ((byte & 0xF0) == 0x40) {
-          code.Take();
-          prefixes.rex = byte;
-        }
-        return prefixes;
-    }
-    code.Take();
-  }
-}
 
 std::uint64_t Register(const ucontext_t& context, unsigned number) {
   return static_cast<std::uint64_t>(context.uc_mcontext.gregs[Register_Slots[number]]);
@@ -164,7 +79,7 @@ std::optional<std::uintptr_t> Operand_Address(const ucontext_t& context, Instruc
 
 bool Is_Quotient_Overflow(const ucontext_t& context) {
   Instruction_Bytes code(static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]));
-  const Prefixes prefixes = Take_Prefixes(code);
+  const Prefixes prefixes = x86_64::Take_Prefixes(code);
   const std::optional<unsigned char> opcode = code.Take();
   const std::optional<unsigned char> modrm = code.Take();
   if (!opcode || !modrm || (*opcode != 0xF6 && *opcode != 0xF7)) return false;

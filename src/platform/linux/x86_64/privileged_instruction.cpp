@@ -1,29 +1,19 @@
 // x86-64 reports an instruction that only the kernel may run as a
 // general-protection fault, as it does a bad data access, so the
 // instruction itself tells the two apart. Only the opcode is decoded:
-// prefixes are skipped, and every instruction of the opcodes below raises a
-// general-protection fault in user mode only because of the privilege it
-// needs.
+// every instruction of the opcodes below raises a general-protection fault
+// in user mode only because of the privilege it needs.
 #include <algorithm>
 #include <array>
-#include <span>
 
-#include "platform/linux/memory_probe.h"
 #include "platform/linux/processor.h"
+#include "platform/linux/x86_64/instruction.h"
 
 namespace platform {
 
 namespace {
 
-constexpr std::size_t Longest_Instruction = 15;
 constexpr unsigned char Two_Byte_Escape = 0x0F;
-
-bool Is_Prefix(unsigned char byte) {
-  constexpr std::array<unsigned char, 11> Legacy = {0xF0, 0xF2, 0xF3, 0x2E, 0x36, 0x3E,
-                                                    0x26, 0x64, 0x65, 0x66, 0x67};
-  const bool rex = (byte & 0xF0) == 0x40;
-  return rex || std::ranges::find(Legacy, byte) != Legacy.end();
-}
 
 // hlt, cli, sti, and the port accesses in, out, ins, outs.
 bool Is_Privileged_One_Byte(unsigned char opcode) {
@@ -42,12 +32,13 @@ bool Is_Privileged_Two_Byte(unsigned char opcode) {
 }
 
 bool Is_Privileged_Instruction(std::uintptr_t address) {
-  std::array<unsigned char, Longest_Instruction> bytes;
-  const std::span<unsigned char> code(bytes.data(), Copy_Readable(address, bytes));
-  const auto opcode = std::ranges::find_if_not(code, Is_Prefix);
-  if (opcode == code.end()) return false;
+  x86_64::Instruction_Bytes code(address);
+  x86_64::Take_Prefixes(code);
+  const std::optional<unsigned char> opcode = code.Take();
+  if (!opcode) return false;
   if (*opcode != Two_Byte_Escape) return Is_Privileged_One_Byte(*opcode);
-  return opcode + 1 != code.end() && Is_Privileged_Two_Byte(*(opcode + 1));
+  const std::optional<unsigned char> second = code.Take();
+  return second && Is_Privileged_Two_Byte(*second);
 }
 
 }  // namespace

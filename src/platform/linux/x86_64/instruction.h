@@ -1,0 +1,43 @@
+// The front of an x86-64 instruction, read from memory that may not all be
+// readable: its bytes one by one, and the prefixes in front of its opcode.
+#pragma once
+
+#include <array>
+#include <cstddef>
+#include <cstdint>
+#include <optional>
+
+namespace platform::x86_64 {
+
+constexpr std::size_t Longest_Instruction = 15;
+
+// The bytes of one instruction, read from the front.
+class Instruction_Bytes {
+ public:
+  explicit Instruction_Bytes(std::uintptr_t address);
+
+  std::optional<unsigned char> Peek() const;
+  std::optional<unsigned char> Take();
+  // A little-endian signed displacement of 1 or 4 bytes.
+  std::optional<std::int64_t> Take_Displacement(std::size_t size);
+  // Where the next instruction starts, once all of this one is taken.
+  std::uintptr_t End() const { return start_ + next_; }
+
+ private:
+  std::array<unsigned char, Longest_Instruction> bytes_;
+  std::size_t size_;
+  std::size_t next_ = 0;
+  std::uintptr_t start_;
+};
+
+struct Prefixes {
+  bool operand_16 = false;
+  bool address_32 = false;
+  int segment_base = 0;  // ARCH_GET_FS or ARCH_GET_GS for fs: and gs:, else 0
+  unsigned char rex = 0;
+};
+
+// Takes every prefix in front of the opcode, which is then the next byte.
+Prefixes Take_Prefixes(Instruction_Bytes& code);
+
+}  // namespace platform::x86_64
