@@ -26,7 +26,8 @@ std::optional<std::int64_t> Instruction_Bytes::Take_Displacement(std::size_t siz
   if (size_ - next_ < size) return std::nullopt;
   std::int64_t value = 0;
   if (size == 1) {
-    value = static_cast<signed char>(bytes_[next_]);
+    const unsigned char byte = bytes_[next_];
+    value = (byte & 0x80) != 0 ? std::int64_t{byte} - 0x100 : std::int64_t{byte};
   } else {
     std::int32_t wide;
     std::memcpy(&wide, &bytes_[next_], sizeof wide);
