@@ -1,4 +1,5 @@
 // The bounded read: fills a caller's buffer from the current line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -15,7 +16,6 @@ using namespace failures::io_failures;
 // One chunk is read into this area; its last place takes the NUL that the
 // stream's line read puts behind the bytes.
 constexpr int Scratch_Size = 80;
-constexpr int Chunk = Scratch_Size - 1;
 
 enum class Chunk_End { Line_Goes_On, Line_Ended };
 
@@ -51,6 +51,7 @@ Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
 }  // namespace
 
 void Terminator_Step(Text_File file) {
+  file->line_mark_pending = false;
   Increment(file->line_number);
   file->column_number = 1;
   if (file->page_mark_pending) {
@@ -76,19 +77,16 @@ Count Get_Line(Text_File file, std::span<char> item) {
   Count left = static_cast<Count>(item.size());
 
   if (file->line_mark_pending) {
-    file->line_mark_pending = false;
     Terminator_Step(file);
     return stored;
   }
-  for (; left >= Scratch_Size; left -= Chunk) {
-    if (Get_Chunk(file, bytes, stored, Scratch_Size) == Chunk_End::Line_Ended) {
+  while (left > 1) {
+    const int size = std::min<Count>(left, Scratch_Size);
+    if (Get_Chunk(file, bytes, stored, size) == Chunk_End::Line_Ended) {
       Terminator_Step(file);
       return stored;
     }
-  }
-  if (left > 1 && Get_Chunk(file, bytes, stored, left) == Chunk_End::Line_Ended) {
-    Terminator_Step(file);
-    return stored;
+    left -= size - 1;
   }
 
   // One place is left: a single byte decides.

@@ -30,7 +30,6 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest) {
       // A line of the longest length is complete when its terminator came
       // next; only a longer one cannot be stored.
       if (!file->line_mark_pending) Raise_Line_Storage_Exhausted();
-      file->line_mark_pending = false;
       Terminator_Step(file);
       return;
     }
@@ -57,10 +56,7 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest) {
     // read (or, at the longest length, the check above) finds it pending and
     // completes the line.
     if (End_Of_File(file)) {
-      if (file->line_mark_pending) {
-        file->line_mark_pending = false;
-        Terminator_Step(file);
-      }
+      if (file->line_mark_pending) Terminator_Step(file);
       return;
     }
   }

@@ -66,8 +66,8 @@ void Write_Buf(Text_File file, const char* bytes, std::size_t size);
 // longest bytes fails with Storage_Error.
 void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest);
 
-// Counts the line terminator just consumed and skips the page mark that
-// may follow it.
+// Counts the line terminator just consumed, or the one that End_Of_File
+// left pending, and skips the page mark that may follow it.
 void Terminator_Step(Text_File file);
 
 // --- Records and the list of open files ------------------------------------
