@@ -1,5 +1,5 @@
 #include <cerrno>
-#include <cstdlib>
+#include <optional>
 
 #include "text_files/internal.h"
 
@@ -36,10 +36,8 @@ void Close(Text_File& file) {
   // Should the terminator fail, the file stays open and listed.
   Terminate_Line(file);
 
-  bool close_failed = false;
-  int close_error = 0;
+  std::optional<int> close_error;
   if (!file->is_system_file && platform::Close_Stream(file->stream) != 0) {
-    close_failed = true;
     close_error = errno;
   }
   Unchain_File(file);
@@ -47,7 +45,7 @@ void Close(Text_File& file) {
     Release_Record(file);
   }
   file = nullptr;
-  if (close_failed) Raise_Device_Error(nullptr, close_error);
+  if (close_error) Raise_Device_Error(nullptr, *close_error);
 }
 
 }  // namespace text_files

@@ -38,8 +38,7 @@ std::uintptr_t guard_end = 0;
 
 struct Stack_Run {
   int (*body)();
-  int result = 0;
-  bool returned = false;
+  std::optional<int> result = std::nullopt;  // set once the body has returned
   // What the sanitizer keeps of the caller's stack across the switch.
   void* caller_fake_stack = nullptr;
   const void* caller_bottom = nullptr;
@@ -65,7 +64,6 @@ void Run_Body() {
   Stack_Run& run = *current_run;
   Complete_Switch(nullptr, &run.caller_bottom, &run.caller_size);
   run.result = run.body();
-  run.returned = true;
   // The stack is left for good: nothing of it is to be kept.
   Announce_Switch(nullptr, run.caller_bottom, run.caller_size);
 }
@@ -102,16 +100,15 @@ std::optional<int> Run_On_Stack(std::size_t size, int (*body)()) {
     current_run = &run;
     guard_begin = reinterpret_cast<std::uintptr_t>(region);
     guard_end = reinterpret_cast<std::uintptr_t>(stack);
-    if (getcontext(&caller) == 0 && !run.returned) {
+    if (getcontext(&caller) == 0 && !run.result) {
       Announce_Switch(&run.caller_fake_stack, stack, stack_size);
       setcontext(&driver);  // returns only when the switch failed
     }
-    if (run.returned) Complete_Switch(run.caller_fake_stack, nullptr, nullptr);
+    if (run.result) Complete_Switch(run.caller_fake_stack, nullptr, nullptr);
     guard_begin = guard_end = 0;
     current_run = nullptr;
   }
   munmap(region, Guard_Size + stack_size);
-  if (!run.returned) return std::nullopt;
   return run.result;
 }
 
