@@ -7,7 +7,6 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
-#include <span>
 
 namespace platform {
 
@@ -62,7 +61,7 @@ inline bool Same_File(const File_Identity& one, const File_Identity& other) {
 
 struct File_Status {
   // 0 when the query succeeded; otherwise the system's error number, taken
-  // when the query failed, and nothing else below is known.
+  // when the query failed, and everything below keeps its default.
   int error_number = 0;
   File_Kind kind = File_Kind::Other;
   // For a regular file, whether it holds no bytes.

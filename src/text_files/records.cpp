@@ -12,9 +12,10 @@ Text_File Make_Record(File_Mode mode, std::string_view full_name) {
   if (storage == nullptr)
     failures::Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   Text_File file = new (storage) Text_File_Record{};
-  file->name = reinterpret_cast<char*>(file + 1);
-  std::memcpy(file->name, full_name.data(), full_name.size());
-  file->name[full_name.size()] = '\0';
+  char* const name = reinterpret_cast<char*>(file + 1);
+  std::memcpy(name, full_name.data(), full_name.size());
+  name[full_name.size()] = '\0';
+  file->name = name;
   file->mode = mode;
   return file;
 }

@@ -10,11 +10,7 @@ Text_File_Record Standard_Input_Record;
 Text_File_Record Standard_Output_Record;
 Text_File_Record Standard_Error_Record;
 
-char Standard_Input_Name[] = "*stdin";
-char Standard_Output_Name[] = "*stdout";
-char Standard_Error_Name[] = "*stderr";
-
-void Fill(Text_File file, std::FILE* stream, char* name, File_Mode mode) {
+void Fill(Text_File file, std::FILE* stream, const char* name, File_Mode mode) {
   *file = Text_File_Record{};
   file->stream = stream;
   platform::Use_From_One_Thread(stream);
@@ -23,8 +19,8 @@ void Fill(Text_File file, std::FILE* stream, char* name, File_Mode mode) {
   // A standard stream whose kind cannot be told is used all the same, as
   // one that is no regular file and is the same file as none.
   const platform::File_Status status = platform::Query_File(stream);
-  file->is_regular_file = status.error_number == 0 && status.kind == platform::File_Kind::Regular;
-  if (status.error_number == 0) file->identity = status.identity;
+  file->is_regular_file = status.kind == platform::File_Kind::Regular;
+  file->identity = status.identity;
   file->is_system_file = true;
 }
 
@@ -42,9 +38,9 @@ void Initialize_Standard_Files() {
   Current_Output = Standard_Output;
   Current_Error = Standard_Error;
 
-  Fill(Standard_Error, stderr, Standard_Error_Name, File_Mode::Out_File);
-  Fill(Standard_Input, stdin, Standard_Input_Name, File_Mode::In_File);
-  Fill(Standard_Output, stdout, Standard_Output_Name, File_Mode::Out_File);
+  Fill(Standard_Error, stderr, "*stderr", File_Mode::Out_File);
+  Fill(Standard_Input, stdin, "*stdin", File_Mode::In_File);
+  Fill(Standard_Output, stdout, "*stdout", File_Mode::Out_File);
   // Every line reaches the console at once, and nothing is left to flush
   // when the program ends by a failure.
   std::setvbuf(Standard_Output->stream, nullptr, _IONBF, 0);

@@ -27,7 +27,7 @@ struct Text_File_Record {
   // The general part, used by the list of open files and by opening and
   // closing.
   std::FILE* stream = nullptr;
-  char* name = nullptr;  // full name, NUL-terminated
+  const char* name = nullptr;  // full name, NUL-terminated
   File_Mode mode = File_Mode::In_File;
   bool is_regular_file = false;
   // Which file the stream leads to, where the system tells.
