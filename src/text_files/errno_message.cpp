@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <charconv>
 #include <cstdio>
 

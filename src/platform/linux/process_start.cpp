@@ -32,26 +32,19 @@ bool Occupy(int descriptor) {
   return occupied;
 }
 
-bool Occupy_Closed_Standard_Descriptors() {
-  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
-    if (fcntl(descriptor, F_GETFD) == -1 && !Occupy(descriptor)) return false;
-  }
-  return true;
-}
-
 }  // namespace
 
 bool Prepare_Process() {
-  const bool occupied = Occupy_Closed_Standard_Descriptors();
-  const int error_number = errno;
   // A write to a standard output whose reader has gone then fails with
   // EPIPE, and one past the file-size limit with EFBIG; either ends the
   // program through the failure report after the open files have been
   // completed.
   std::signal(SIGPIPE, SIG_IGN);
   std::signal(SIGXFSZ, SIG_IGN);
-  errno = error_number;
-  return occupied;
+  for (int descriptor = 0; descriptor <= 2; ++descriptor) {
+    if (fcntl(descriptor, F_GETFD) == -1 && !Occupy(descriptor)) return false;
+  }
+  return true;
 }
 
 }  // namespace platform

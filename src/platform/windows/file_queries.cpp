@@ -9,13 +9,6 @@
 
 namespace platform {
 
-namespace {
-
-// Windows names a path of at most this many bytes, the NUL included.
-constexpr int Full_Name_Limit = MAX_PATH;
-
-}  // namespace
-
 // File names are not case-sensitive here, so the full name is lower-cased:
 // two spellings of one file then give the same full name. The full-path
 // function already writes every separator as a backslash.
@@ -38,9 +31,10 @@ char* Full_Name(const char* name) {
     errno = EINVAL;
     return nullptr;
   }
-  char full[Full_Name_Limit];
+  // Windows names a path of at most MAX_PATH bytes, the NUL included.
+  char full[MAX_PATH];
   const int size =
-      WideCharToMultiByte(CP_UTF8, 0, lower_full, -1, full, Full_Name_Limit, nullptr, nullptr);
+      WideCharToMultiByte(CP_UTF8, 0, lower_full, -1, full, MAX_PATH, nullptr, nullptr);
   if (size == 0) {
     errno = ENAMETOOLONG;
     return nullptr;
