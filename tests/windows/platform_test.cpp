@@ -39,8 +39,8 @@ class In_Scratch_Folder : public testing::Test {
   }
 
  private:
-  static constexpr const wchar_t* Made[] = {L"folder", L"plain.txt", L"link.txt", L"other.txt",
-                                            L"\u00e4.txt"};
+  static constexpr const wchar_t* Made[] = {L"folder",    L"plain.txt", L"link.txt",
+                                            L"other.txt", L"empty.txt", L"\u00e4.txt"};
   std::wstring folder_;
 };
 
