@@ -1,5 +1,4 @@
 // The bounded read: fills a caller's buffer from the current line.
-#include <algorithm>
 #include <cstdio>
 #include <cstring>
 
@@ -16,6 +15,7 @@ using namespace failures::io_failures;
 // One chunk is read into this area; its last place takes the NUL that the
 // stream's line read puts behind the bytes.
 constexpr int Scratch_Size = 80;
+constexpr int Chunk = Scratch_Size - 1;
 
 enum class Chunk_End { Line_Goes_On, Line_Ended };
 
@@ -80,13 +80,18 @@ Count Get_Line(Text_File file, std::span<char> item) {
     Terminator_Step(file);
     return stored;
   }
-  while (left > 1) {
-    const int size = std::min<Count>(left, Scratch_Size);
-    if (Get_Chunk(file, bytes, stored, size) == Chunk_End::Line_Ended) {
+  // The full chunks are read apart from the short last one, so that their
+  // fixed size lets the scratch area be filled, and a chunk copied, without
+  // a call.
+  for (; left >= Scratch_Size; left -= Chunk) {
+    if (Get_Chunk(file, bytes, stored, Scratch_Size) == Chunk_End::Line_Ended) {
       Terminator_Step(file);
       return stored;
     }
-    left -= size - 1;
+  }
+  if (left > 1 && Get_Chunk(file, bytes, stored, left) == Chunk_End::Line_Ended) {
+    Terminator_Step(file);
+    return stored;
   }
 
   // One place is left: a single byte decides.
