@@ -121,7 +121,7 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   // Emptying is all there is to do to a device or a pipe that is written.
   // A file that is empty already is left alone: some file systems take a
   // cut to nothing as the sign of a file being replaced and write it out
-  // at its close, which would double the time of a short copy.
+  // at its close, which costs a short copy a tenth of its time.
   if (create && status.kind == platform::File_Kind::Regular && !status.is_empty &&
       !platform::Empty_File(stream)) {
     Refuse(record, stream, name, errno);
