@@ -65,6 +65,10 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   if (call == "fclose") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
   }
+  if (call == "pipe" || call == "dup2") {
+    return Report("PROGRAM_ERROR", "standard descriptor cannot be occupied: " +
+                                       System_Text(call == "pipe" ? EMFILE : EBUSY));
+  }
   if (call == "mmap" || call == "mprotect") {
     // Without the stack of its own the program cannot start.
     return Report("STORAGE_ERROR", "heap exhausted");
@@ -94,6 +98,10 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
            "standard output whose reader has gone and to a file-size limit";
   }
   if (call.call == "fcntl") return "only a closed standard descriptor is occupied";
+  if (call.call == "close") {
+    return "what is closed so is a spare end of a pipe or a descriptor whose stream never formed, "
+           "and it is let go all the same";
+  }
   if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
   if ((call.call == "mmap" || call.call == "mprotect") && !Is_Driver_Stack(call.target)) {
     return "without the signal stack only a stack overflow goes unreported, and a copy makes none";

@@ -6,6 +6,7 @@
 // stream left open and no heap block left held.
 #include <algorithm>
 #include <cstdlib>
+#include <cstring>
 #include <map>
 #include <set>
 #include <sstream>
@@ -20,6 +21,7 @@ namespace {
 using e2e::Escaped;
 using e2e::Run_Result;
 using e2e::Scratch_Directory;
+using e2e::Standard_Input;
 
 struct Sweep_Input {
   const char* name;
@@ -27,6 +29,7 @@ struct Sweep_Input {
   // An output.txt that is there before the run: a failed open or create
   // must leave it as it was.
   std::optional<std::string> earlier_output;
+  Standard_Input standard_input = Standard_Input::Null_Device;
 };
 
 std::ostream& operator<<(std::ostream& out, const Sweep_Input& input) {
@@ -54,6 +57,10 @@ std::string Lines(std::initializer_list<std::size_t> lengths) {
 
 const std::string Earlier_Output = "output of an earlier run\n";
 
+// Start-up occupies the closed descriptor with an end of a pipe.
+const Sweep_Input Closed_Standard_Input{"standard_input_closed", "one line\n", Earlier_Output,
+                                        Standard_Input::Closed};
+
 const Sweep_Input Inputs[] = {
     {"empty", "", std::nullopt},
     {"one_line", "one line\n", Earlier_Output},
@@ -69,6 +76,7 @@ const Sweep_Input Inputs[] = {
     // then the end.
     {"full_buffer_then_page_mark", Line(1000, 'a') + "\n\f", Earlier_Output},
     {"full_buffer_unterminated", Line(500, 'k'), std::nullopt},
+    Closed_Standard_Input,
 };
 
 struct Sweep_Figures {
@@ -95,6 +103,26 @@ struct Clean_Run {
   std::string output;
 };
 
+// error_number: what the failing call gives in place of its own error; 0
+// for its own.
+Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode,
+                  int error_number = 0) {
+  Scratch_Directory directory;
+  directory.Write_Input(input.bytes);
+  if (input.earlier_output) directory.Write_Output(*input.earlier_output);
+  Scratch_Directory traces;
+  const std::filesystem::path trace_path = traces.Path_Of("trace");
+  setenv("LINECOPY_FAULT_AT", std::to_string(fail_at).c_str(), 1);
+  setenv("LINECOPY_FAULT_MODE", mode, 1);
+  setenv("LINECOPY_FAULT_ERRNO", std::to_string(error_number).c_str(), 1);
+  setenv("LINECOPY_FAULT_TRACE", trace_path.c_str(), 1);
+  e2e::Run_Options options;
+  options.standard_input = input.standard_input;
+  options.time_limit = std::chrono::seconds(20);
+  Observed observed{e2e::Run(directory, options), directory.Read_Output(), Read_Trace(trace_path)};
+  return observed;
+}
+
 class Fault_Sweep : public testing::TestWithParam<Sweep_Input> {
  protected:
   static void TearDownTestSuite() {
@@ -104,23 +132,6 @@ class Fault_Sweep : public testing::TestWithParam<Sweep_Input> {
     for (const auto& [call, reason] : figures.cannot_fail) {
       std::cout << "  cannot fail the copy: " << call << ": " << reason << '\n';
     }
-  }
-
-  Observed Run_With(std::size_t fail_at, const char* mode) const {
-    const Sweep_Input& input = GetParam();
-    Scratch_Directory directory;
-    directory.Write_Input(input.bytes);
-    if (input.earlier_output) directory.Write_Output(*input.earlier_output);
-    Scratch_Directory traces;
-    const std::filesystem::path trace_path = traces.Path_Of("trace");
-    setenv("LINECOPY_FAULT_AT", std::to_string(fail_at).c_str(), 1);
-    setenv("LINECOPY_FAULT_MODE", mode, 1);
-    setenv("LINECOPY_FAULT_TRACE", trace_path.c_str(), 1);
-    e2e::Run_Options options;
-    options.time_limit = std::chrono::seconds(20);
-    Observed observed{e2e::Run(directory, options), directory.Read_Output(),
-                      Read_Trace(trace_path)};
-    return observed;
   }
 };
 
@@ -254,7 +265,7 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
 
 TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   const Sweep_Input& input = GetParam();
-  const Observed clean_run = Run_With(0, "once");
+  const Observed clean_run = Run_Copy(input, 0, "once");
   ASSERT_EQ(clean_run.result.exit_status, 0) << testing::PrintToString(clean_run.result);
   ASSERT_EQ(clean_run.result.standard_error, "");
   ASSERT_TRUE(clean_run.trace.has_value()) << "the clean run left no record of its calls";
@@ -279,7 +290,7 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   for (const char* mode : {"once", "persist"}) {
     for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
       const Traced_Call& planned = calls[fail_at - 1];
-      const Observed run = Run_With(fail_at, mode);
+      const Observed run = Run_Copy(input, fail_at, mode);
       ++Figures().runs;
       Figures().sites.insert(planned.call + '@' + planned.site);
       if (const std::optional<std::string> reason = Cannot_Fail_Because(planned)) {
@@ -295,6 +306,28 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
       ADD_FAILURE() << message.str();
     }
   }
+}
+
+// Start-up names the error that kept it from occupying a closed standard
+// descriptor in words of its own when the system has none for it.
+TEST(Start_Up, Error_That_Has_No_Text_Is_Reported_As_Unknown) {
+  constexpr int Error_Without_A_Text = 4000;
+  ASSERT_EQ(strerrorname_np(Error_Without_A_Text), nullptr);
+  const Sweep_Input& input = Closed_Standard_Input;
+  const Observed clean = Run_Copy(input, 0, "once");
+  ASSERT_TRUE(clean.trace.has_value()) << "the clean run left no record of its calls";
+  const auto pipe = std::ranges::find(clean.trace->calls, "pipe", &Traced_Call::call);
+  ASSERT_NE(pipe, clean.trace->calls.end()) << "the clean run made no pipe";
+
+  const std::size_t pipe_at = static_cast<std::size_t>(pipe - clean.trace->calls.begin()) + 1;
+  const Observed run = Run_Copy(input, pipe_at, "once", Error_Without_A_Text);
+  SCOPED_TRACE(testing::PrintToString(run.result));
+  EXPECT_EQ(
+      run.result.standard_error,
+      e2e::Report("raised PROGRAM_ERROR : standard descriptor cannot be occupied: unknown error"));
+  EXPECT_EQ(run.result.exit_status, 1);
+  EXPECT_EQ(run.result.standard_output, "");
+  EXPECT_EQ(run.output, input.earlier_output);
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Fault_Sweep, testing::ValuesIn(Inputs),

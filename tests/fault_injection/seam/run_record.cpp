@@ -3,6 +3,7 @@
 #include <fcntl.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <charconv>
 #include <cstdint>
 #include <cstdlib>
@@ -13,9 +14,11 @@
 #include <string_view>
 #include <vector>
 
-// The record itself is written past the wrapper of open.
-// NOLINTNEXTLINE(bugprone-reserved-identifier)
+// The record itself is written past the wrappers.
+// NOLINTBEGIN(bugprone-reserved-identifier)
 extern "C" int __real_open(const char* name, int flags, ...);
+extern "C" int __real_close(int descriptor);
+// NOLINTEND(bugprone-reserved-identifier)
 
 namespace fault_injection {
 
@@ -57,6 +60,7 @@ class Run_Record {
  public:
   Run_Record()
       : fail_at_(Environment_Number("LINECOPY_FAULT_AT")),
+        error_number_(static_cast<int>(Environment_Number("LINECOPY_FAULT_ERRNO"))),
         persist_(std::string_view(std::getenv("LINECOPY_FAULT_MODE") != nullptr
                                       ? std::getenv("LINECOPY_FAULT_MODE")
                                       : "") == "persist") {
@@ -78,6 +82,8 @@ class Run_Record {
     calls_.push_back({call, target, Site_Offset(site), fail});
     return fail;
   }
+
+  int Error_Number(int usual) const { return error_number_ != 0 ? error_number_ : usual; }
 
   std::map<std::FILE*, Stream_Record>& Streams() { return streams_; }
   std::map<int, std::string>& Descriptors() { return descriptors_; }
@@ -107,10 +113,11 @@ class Run_Record {
       if (written <= 0) break;
       rest.remove_prefix(static_cast<std::size_t>(written));
     }
-    close(descriptor);
+    __real_close(descriptor);
   }
 
   long fail_at_;
+  int error_number_;
   bool persist_;
   std::string trace_path_;
   std::optional<std::string> failed_target_;
@@ -129,6 +136,10 @@ Run_Record& Record() {
 
 bool Should_Fail(const char* call, const std::string& target, const void* site) {
   return Record().Should_Fail(call, target, site);
+}
+
+void Fail_With(int usual) {
+  errno = Record().Error_Number(usual);
 }
 
 void Descriptor_Opened(int descriptor, const char* name) {

@@ -8,6 +8,8 @@
 //   LINECOPY_FAULT_MODE   "once" (default): only that call fails;
 //                         "persist": every later call on the same target
 //                         fails too, as a full disk or a dead device would
+//   LINECOPY_FAULT_ERRNO  the error number that the failing call gives in
+//                         place of its own; absent or 0 for its own
 //   LINECOPY_FAULT_TRACE  the file that receives the record at exit
 #pragma once
 
@@ -20,6 +22,9 @@ namespace fault_injection {
 // call works on: a file name, "stdin", "stdout", "stderr", "heap" or
 // "cwd". site is the address the call returns to.
 bool Should_Fail(const char* call, const std::string& target, const void* site);
+// Sets errno for a call that was made to fail: to usual, the number with
+// which such a call fails, unless the plan names another.
+void Fail_With(int usual);
 
 // A descriptor that open gave, named until a stream takes it over.
 void Descriptor_Opened(int descriptor, const char* name);

@@ -3,8 +3,8 @@
 // program's own objects is bound to the __wrap_ version below (the linker's
 // --wrap), which counts the call, makes it fail when the plan says so, and
 // otherwise passes it on to the real function. A failure looks the way the
-// C library shows it: the same result, errno, and for reads and writes the
-// stream's error indicator.
+// C library shows it: the same result, errno (or the number that the plan
+// gives instead), and for reads and writes the stream's error indicator.
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
@@ -53,11 +53,15 @@ int __real_sigaction(int signal_number, const struct sigaction* action,
 sighandler_t __real_signal(int signal_number, sighandler_t handler);
 int __real_fcntl(int descriptor, int command, ...);
 int __real_open(const char* name, int flags, ...);
+int __real_pipe(int ends[2]);
+int __real_dup2(int descriptor, int new_descriptor);
+int __real_close(int descriptor);
 
 }  // extern "C"
 
 namespace {
 
+using fault_injection::Fail_With;
 using fault_injection::Should_Fail;
 using fault_injection::Target_Of;
 
@@ -85,7 +89,7 @@ extern "C" {
 
 std::FILE* __wrap_fopen(const char* name, const char* mode) {
   if (Should_Fail("fopen", name, CALL_SITE)) {
-    errno = EACCES;
+    Fail_With(EACCES);
     return nullptr;
   }
   std::FILE* stream = __real_fopen(name, mode);
@@ -97,7 +101,7 @@ std::FILE* __wrap_fopen(const char* name, const char* mode) {
 std::FILE* __wrap_fdopen(int descriptor, const char* mode) {
   const std::string target = fault_injection::Target_Of_Descriptor(descriptor);
   if (Should_Fail("fdopen", target, CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return nullptr;
   }
   std::FILE* stream = __real_fdopen(descriptor, mode);
@@ -107,7 +111,7 @@ std::FILE* __wrap_fdopen(int descriptor, const char* mode) {
 
 int __wrap_ftruncate(int descriptor, off_t length) {
   if (Should_Fail("ftruncate", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    errno = EIO;
+    Fail_With(EIO);
     return -1;
   }
   return __real_ftruncate(descriptor, length);
@@ -115,7 +119,7 @@ int __wrap_ftruncate(int descriptor, off_t length) {
 
 char* __wrap_getcwd(char* buffer, std::size_t size) {
   if (Should_Fail("getcwd", "cwd", CALL_SITE)) {
-    errno = EACCES;
+    Fail_With(EACCES);
     return nullptr;
   }
   return __real_getcwd(buffer, size);
@@ -123,7 +127,7 @@ char* __wrap_getcwd(char* buffer, std::size_t size) {
 
 int __wrap_fstat(int descriptor, struct stat* status) {
   if (Should_Fail("fstat", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    errno = EIO;
+    Fail_With(EIO);
     return -1;
   }
   return __real_fstat(descriptor, status);
@@ -132,7 +136,7 @@ int __wrap_fstat(int descriptor, struct stat* status) {
 char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
   if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    errno = EIO;
+    Fail_With(EIO);
     return nullptr;
   }
   return __real_fgets(buffer, limit, stream);
@@ -143,7 +147,7 @@ char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
 char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* stream) {
   if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    errno = EIO;
+    Fail_With(EIO);
     return nullptr;
   }
   return __real___fgets_chk(buffer, size, limit, stream);
@@ -152,7 +156,7 @@ char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* s
 int __wrap_fgetc(std::FILE* stream) {
   if (Should_Fail("fgetc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    errno = EIO;
+    Fail_With(EIO);
     return EOF;
   }
   return __real_fgetc(stream);
@@ -167,7 +171,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
                           std::FILE* stream) {
   if (Should_Fail("fwrite", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    errno = Write_Error(stream);
+    Fail_With(Write_Error(stream));
     return 0;
   }
   return __real_fwrite(bytes, size, count, stream);
@@ -176,7 +180,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
 int __wrap_fputc(int byte, std::FILE* stream) {
   if (Should_Fail("fputc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    errno = Write_Error(stream);
+    Fail_With(Write_Error(stream));
     return EOF;
   }
   return __real_fputc(byte, stream);
@@ -184,7 +188,7 @@ int __wrap_fputc(int byte, std::FILE* stream) {
 
 int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
   if (Should_Fail("setvbuf", Target_Of(stream), CALL_SITE)) {
-    errno = EINVAL;
+    Fail_With(EINVAL);
     return EOF;
   }
   return __real_setvbuf(stream, buffer, mode, size);
@@ -200,7 +204,7 @@ int __wrap_fclose(std::FILE* stream) {
     __fpurge(stream);
     fault_injection::Stream_Closed(stream);
     __real_fclose(stream);
-    errno = error_number;
+    Fail_With(error_number);
     return EOF;
   }
   fault_injection::Stream_Closed(stream);
@@ -209,7 +213,7 @@ int __wrap_fclose(std::FILE* stream) {
 
 void* __wrap_malloc(std::size_t size) {
   if (Should_Fail("malloc", "heap", CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return nullptr;
   }
   void* block = __real_malloc(size);
@@ -220,7 +224,7 @@ void* __wrap_malloc(std::size_t size) {
 // A reallocation that fails leaves the block as it was.
 void* __wrap_realloc(void* block, std::size_t size) {
   if (Should_Fail("realloc", "heap", CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return nullptr;
   }
   void* moved = __real_realloc(block, size);
@@ -241,7 +245,7 @@ void __wrap_free(void* block) {
 void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
                   off_t offset) {
   if (Should_Fail("mmap", Mapping(size), CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return MAP_FAILED;
   }
   return __real_mmap(address, size, protection, flags, descriptor, offset);
@@ -249,7 +253,7 @@ void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, in
 
 int __wrap_mprotect(void* address, std::size_t size, int protection) {
   if (Should_Fail("mprotect", Mapping(size), CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return -1;
   }
   return __real_mprotect(address, size, protection);
@@ -257,7 +261,7 @@ int __wrap_mprotect(void* address, std::size_t size, int protection) {
 
 int __wrap_munmap(void* address, std::size_t size) {
   if (Should_Fail("munmap", Mapping(size), CALL_SITE)) {
-    errno = EINVAL;
+    Fail_With(EINVAL);
     return -1;
   }
   return __real_munmap(address, size);
@@ -265,7 +269,7 @@ int __wrap_munmap(void* address, std::size_t size) {
 
 int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
   if (Should_Fail("sigaltstack", "signals", CALL_SITE)) {
-    errno = ENOMEM;
+    Fail_With(ENOMEM);
     return -1;
   }
   return __real_sigaltstack(stack, old_stack);
@@ -274,7 +278,7 @@ int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
 int __wrap_sigaction(int signal_number, const struct sigaction* action,
                      struct sigaction* old_action) {
   if (Should_Fail("sigaction", "signals", CALL_SITE)) {
-    errno = EINVAL;
+    Fail_With(EINVAL);
     return -1;
   }
   return __real_sigaction(signal_number, action, old_action);
@@ -282,7 +286,7 @@ int __wrap_sigaction(int signal_number, const struct sigaction* action,
 
 sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
   if (Should_Fail("signal", "signals", CALL_SITE)) {
-    errno = EINVAL;
+    Fail_With(EINVAL);
     return SIG_ERR;
   }
   return __real_signal(signal_number, handler);
@@ -291,7 +295,7 @@ sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
 // The commands that take no argument are passed on without one.
 int __wrap_fcntl(int descriptor, int command, ...) {
   if (Should_Fail("fcntl", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    errno = EBADF;
+    Fail_With(EBADF);
     return -1;
   }
   if (command == F_GETFD || command == F_GETFL || command == F_GETPIPE_SZ) {
@@ -307,7 +311,7 @@ int __wrap_fcntl(int descriptor, int command, ...) {
 // Only an open that may create a file takes a mode.
 int __wrap_open(const char* name, int flags, ...) {
   if (Should_Fail("open", name, CALL_SITE)) {
-    errno = EACCES;
+    Fail_With(EACCES);
     return -1;
   }
   int descriptor = -1;
@@ -322,6 +326,35 @@ int __wrap_open(const char* name, int flags, ...) {
   }
   if (descriptor >= 0) fault_injection::Descriptor_Opened(descriptor, name);
   return descriptor;
+}
+
+// The pipe that occupies a closed standard descriptor, when the process has
+// no descriptor left for it.
+int __wrap_pipe(int ends[2]) {
+  if (Should_Fail("pipe", "pipe", CALL_SITE)) {
+    Fail_With(EMFILE);
+    return -1;
+  }
+  return __real_pipe(ends);
+}
+
+// A descriptor being opened at the same moment holds the place.
+int __wrap_dup2(int descriptor, int new_descriptor) {
+  if (Should_Fail("dup2", fault_injection::Target_Of_Descriptor(new_descriptor), CALL_SITE)) {
+    Fail_With(EBUSY);
+    return -1;
+  }
+  return __real_dup2(descriptor, new_descriptor);
+}
+
+// A close that fails has still released the descriptor, as Linux's does.
+int __wrap_close(int descriptor) {
+  if (Should_Fail("close", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
+    __real_close(descriptor);
+    Fail_With(EIO);
+    return -1;
+  }
+  return __real_close(descriptor);
 }
 
 }  // extern "C"
