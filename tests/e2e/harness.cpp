@@ -67,7 +67,7 @@ constexpr const char* Start_Steps[] = {
     "enter the scratch directory",
     "set up standard streams",
     "hide the devices in a mount namespace of its own",
-    "set the address-space or file-size limit",
+    "set the address-space, file-size or descriptor limit",
     "give up the power to pass over file permissions",
     "execute the program",
 };
@@ -150,6 +150,10 @@ bool Give_Up_Permission_Override() {
   if (options.file_size_limit) {
     const rlimit limit{*options.file_size_limit, *options.file_size_limit};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail();
+  }
+  if (options.descriptor_limit) {
+    const rlimit limit{*options.descriptor_limit, *options.descriptor_limit};
+    if (setrlimit(RLIMIT_NOFILE, &limit) != 0) fail();
   }
   ++step;
   if (options.unprivileged && !Give_Up_Permission_Override()) fail();

@@ -94,6 +94,7 @@ struct Run_Options {
   bool unprivileged = false;
   std::optional<rlim_t> address_space_limit;  // bytes, RLIMIT_AS of the program
   std::optional<rlim_t> file_size_limit;      // bytes, RLIMIT_FSIZE of the program
+  std::optional<rlim_t> descriptor_limit;     // RLIMIT_NOFILE of the program
   // Run in a mount namespace of its own in which /dev is empty, as in a
   // minimal container; needs root.
   bool without_devices = false;

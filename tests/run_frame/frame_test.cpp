@@ -33,6 +33,14 @@ Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
   return options;
 }
 
+// Room for the three standard descriptors and no more: the pipe whose end
+// would take a closed one needs a fourth.
+Run_Options Without_Room_For_A_Pipe(e2e::Standard_Input input, e2e::Standard_Output output) {
+  Run_Options options = With_Closed(input, output, e2e::Standard_Error::Captured);
+  options.descriptor_limit = 3;
+  return options;
+}
+
 Frame_Case Raises(std::string name, const char* kind, std::string message, std::string report) {
   return {.name = std::move(name),
           .driver = "raise",
@@ -201,6 +209,22 @@ std::vector<Frame_Case> Frame_Cases() {
        .options = With_Closed(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed,
                               e2e::Standard_Error::Captured),
        .made_file = "r r w 3"},
+      // The driver does not start then: a file it opened would take the
+      // closed descriptor.
+      {.name = "Closed_Standard_Input_Without_Room_For_A_Pipe",
+       .driver = "return",
+       .standard_error = Report(
+           "raised PROGRAM_ERROR : standard descriptor cannot be occupied: Too many open files"),
+       .standard_output = "",
+       .options =
+           Without_Room_For_A_Pipe(e2e::Standard_Input::Closed, e2e::Standard_Output::Captured)},
+      {.name = "Closed_Standard_Output_Without_Room_For_A_Pipe",
+       .driver = "return",
+       .standard_error = Report(
+           "raised PROGRAM_ERROR : standard descriptor cannot be occupied: Too many open files"),
+       .standard_output = "",
+       .options =
+           Without_Room_For_A_Pipe(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed)},
   };
   const std::vector<Frame_Case> processor_cases = Processor_Fault_Cases();
   cases.insert(cases.end(), processor_cases.begin(), processor_cases.end());
