@@ -264,6 +264,12 @@ TEST_P(Frame, Ends_As_Expected) {
   if (expected.limits_the_address_space && e2e::Under_Emulator()) {
     GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
   }
+  // The sanitizer's start-up opens a file of its own, moves it above the
+  // standard descriptors, and tries again for as long as that fails.
+  if (expected.options.descriptor_limit && Built_With_Address_Sanitizer) {
+    GTEST_SKIP() << "the address sanitizer cannot start without a descriptor above the standard "
+                    "ones";
+  }
   const Scratch_Directory directory;
   setenv("RUN_FRAME_DRIVER", expected.driver, 1);
   for (const Setting& setting : expected.settings) {
