@@ -328,8 +328,7 @@ int __wrap_open(const char* name, int flags, ...) {
   return descriptor;
 }
 
-// The pipe that occupies a closed standard descriptor, when the process has
-// no descriptor left for it.
+// As when the process has no descriptor left for the pipe's ends.
 int __wrap_pipe(int ends[2]) {
   if (Should_Fail("pipe", "pipe", CALL_SITE)) {
     Fail_With(EMFILE);
@@ -338,7 +337,7 @@ int __wrap_pipe(int ends[2]) {
   return __real_pipe(ends);
 }
 
-// A descriptor being opened at the same moment holds the place.
+// As when a descriptor being opened at the same moment holds the place.
 int __wrap_dup2(int descriptor, int new_descriptor) {
   if (Should_Fail("dup2", fault_injection::Target_Of_Descriptor(new_descriptor), CALL_SITE)) {
     Fail_With(EBUSY);
