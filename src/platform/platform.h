@@ -133,6 +133,14 @@ using Fault_Handler = void (*)(const Fault& fault);
 // a fault that the platform cannot describe by a code is left to it.
 void Catch_Processor_Faults(Fault_Handler handler);
 
+// Runs body, the code whose faults go to the handler. A fault that cannot
+// be handed on where it happened, because neither the faulting code nor the
+// call that led there can be unwound, or a fault while another one is being
+// handed on (the first one then), goes to the handler from this call
+// instead, once body has been left without the clean-up actions of the
+// frames in between.
+void Run_With_Fault_Recovery(void (*body)());
+
 // Whether the process may read the byte at address.
 bool Is_Readable(std::uintptr_t address);
 

@@ -45,12 +45,16 @@ const failures::Exception_Occurrence& Failure_In_Flight() {
   }
 }
 
+void Start_Run_And_Shut_Down() {
+  run_frame::program_init();
+  linecopy::main();
+  run_frame::program_final();
+}
+
 int Run_Program() {
   platform::Catch_Processor_Faults(run_frame::Raise_Fault);
   try {
-    run_frame::program_init();
-    linecopy::main();
-    run_frame::program_final();
+    platform::Run_With_Fault_Recovery(Start_Run_And_Shut_Down);
   } catch (...) {
     run_frame::Unhandled_Except_Handler(Failure_In_Flight());
   }

@@ -1,13 +1,16 @@
 // The faults that plain code raises on every processor, or on some.
 #include "faulting_code.h"
 
-#include <cstdint>
+#include <sys/mman.h>
+
+#include <cstdlib>
 
 namespace frame_driver {
 
 namespace {
 
 constexpr std::size_t Frame_Bytes = 1024;
+constexpr std::size_t Page = 4096;
 
 // Kept out of sight of the optimizer, which could otherwise choose what a
 // division by it does.
@@ -49,6 +52,40 @@ __attribute__((noinline)) int Recurse(std::uintptr_t top, std::size_t bytes) {
 
 __attribute__((noinline)) int Use_Stack(std::size_t bytes) {
   return Recurse(Stack_Address(), bytes);
+}
+
+// Not a tail call, so that the return address leads back into this frame.
+__attribute__((noinline, no_sanitize("address", "undefined"))) void Call(std::uintptr_t address) {
+  // Through a volatile address, so that no call of null is made a trap.
+  const volatile std::uintptr_t hidden = address;
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  reinterpret_cast<void (*)()>(hidden)();
+  volatile int after_the_call = 0;
+  (void)after_the_call;
+}
+
+std::uintptr_t Data_Pages() {
+  void* pages = mmap(nullptr, 2 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages);
+}
+
+std::uintptr_t Unmapped_Page() {
+  void* pages = mmap(nullptr, 2 * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED || munmap(pages, 2 * Page) != 0) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages);
+}
+
+std::uintptr_t Unreadable_Stack() {
+  void* pages = mmap(nullptr, 2 * Page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages) + Page;
+}
+
+__attribute__((noinline)) void Call_Into_Stack() {
+  alignas(16) volatile unsigned char buffer[64] = {};
+  Call(reinterpret_cast<std::uintptr_t>(buffer));
+  buffer[0] = 1;
 }
 
 }  // namespace frame_driver

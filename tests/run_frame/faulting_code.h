@@ -5,6 +5,7 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
 #include <string_view>
 
@@ -15,6 +16,22 @@ int Divide_By_Zero();
 int Load_From(const volatile int* address);
 // Uses at least bytes of stack, then returns.
 int Use_Stack(std::size_t bytes);
+// Calls the code at address, which faults before it runs an instruction
+// where address holds no code: the unwinder finds nothing to walk there.
+void Call(std::uintptr_t address);
+// Two pages that may be read and written but not run, and the address of
+// the lower one, which lies just below memory that may be read.
+std::uintptr_t Data_Pages();
+// A page that is mapped to nothing, and nothing above it either.
+std::uintptr_t Unmapped_Page();
+// Calls into a buffer on the stack.
+void Call_Into_Stack();
+// Memory that may not be read, for a stack pointer to lead into.
+std::uintptr_t Unreadable_Stack();
+// A load from null with the stack and frame pointers moved to
+// Unreadable_Stack(), so that the unwinder faults in its turn when it walks
+// from there. From the processor's folder.
+[[noreturn]] void Fault_With_The_Stack_Lost();
 
 struct Driver {
   std::string_view name;

@@ -5,6 +5,7 @@
 #include <ostream>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "harness.h"
@@ -50,6 +51,23 @@ inline Frame_Case Dies_By(const char* name, const char* driver, int signal_numbe
           .exit_status = -1,
           .standard_output = "",
           .terminating_signal = signal_number};
+}
+
+// The file that the drivers named *_call and the like write two lines to
+// before they fault, and what it must hold at the end.
+inline constexpr const char* Made_File = "made.txt";
+inline const std::string Lines_Written = "first line\nsecond line\n";
+
+// A driver that faults after it wrote Lines_Written to Made_File, which is
+// left open: the failure completes and closes it before the report.
+inline Frame_Case After_Lines(const char* name, const char* driver, std::string raised,
+                              std::string standard_output = Cleaned_Up) {
+  return {.name = name,
+          .driver = driver,
+          .settings = {{"RUN_FRAME_FILE", Made_File}},
+          .standard_error = Report(raised),
+          .standard_output = std::move(standard_output),
+          .made_file = Lines_Written};
 }
 
 // The runs of the drivers that fault by an instruction of this processor,

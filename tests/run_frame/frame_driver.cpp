@@ -116,10 +116,12 @@ void Create_Unclosed(const char* name) {
   text_files::Create(file, text_files::File_Mode::Out_File, name);
 }
 
+// Two lines, still in the file's buffer.
 void Write_Unclosed(const char* name) {
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, name);
-  text_files::Put_Line(file, "buffered");
+  text_files::Put_Line(file, "first line");
+  text_files::Put_Line(file, "second line");
 }
 
 // An allocation whose result is not used may be left out altogether.
@@ -199,6 +201,43 @@ const Driver Drivers[] = {
      }},
     {"return_with_failing_close", [] { Write_Unclosed("/dev/full"); }},
     {"describe_descriptors", Describe_Descriptors},
+    // Code without unwind information, reached after lines were written.
+    {"null_call",
+     [] {
+       Write_Unclosed(File_Setting());
+       Call(0);
+     }},
+    {"data_call",
+     [] {
+       Write_Unclosed(File_Setting());
+       Call(Data_Pages());
+     }},
+    {"stack_call",
+     [] {
+       Write_Unclosed(File_Setting());
+       Call_Into_Stack();
+     }},
+    {"unmapped_call",
+     [] {
+       Write_Unclosed(File_Setting());
+       Call(Unmapped_Page());
+     }},
+    {"fault_with_the_stack_lost",
+     [] {
+       Write_Unclosed(File_Setting());
+       Fault_With_The_Stack_Lost();
+     }},
+    // A fault caught by the driver leaves the next one to be caught again,
+    // where nothing can be unwound too.
+    {"null_call_after_null_call",
+     [] {
+       try {
+         Call(0);
+       } catch (const Exception_Occurrence&) {
+       }
+       Write_Unclosed(File_Setting());
+       Call(0);
+     }},
 };
 
 struct Clean_Up_Marker {

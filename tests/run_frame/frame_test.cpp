@@ -22,8 +22,6 @@ using e2e::Scratch_Directory;
 constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "RUN_FRAME_MESSAGE",
                                          "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
 
-constexpr const char* Made_File = "made.txt";
-
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
                         e2e::Standard_Error error) {
   Run_Options options;
@@ -150,6 +148,25 @@ std::vector<Frame_Case> Frame_Cases() {
        .settings = {{"RUN_FRAME_BYTES", Stack_Bytes(33 * MiB)}},
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
        .runner = "prlimit --stack=unlimited"},
+
+      // Code that the unwinder has nothing to walk from: the failure
+      // propagates from the call that led there, so that every frame's
+      // clean-up actions run and the lines handed to the open file reach it.
+      After_Lines("Call_Through_A_Null_Pointer", "null_call",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+      // The lower of two pages that may be read: the row of a stack overflow.
+      After_Lines("Call_Into_Data", "data_call",
+                  "raised STORAGE_ERROR : stack overflow or erroneous memory access"),
+      After_Lines("Call_Into_The_Stack", "stack_call",
+                  "raised STORAGE_ERROR : stack overflow or erroneous memory access"),
+      After_Lines("Call_Into_An_Unmapped_Page", "unmapped_call",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+      After_Lines("Call_Through_A_Null_Pointer_After_A_Caught_One", "null_call_after_null_call",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+      // The unwinder faults: the first fault is reported from the run
+      // frame, without the clean-up actions of the frames it left.
+      After_Lines("Fault_That_The_Unwinder_Faults_On", "fault_with_the_stack_lost",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
 
       Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
 

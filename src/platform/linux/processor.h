@@ -6,6 +6,7 @@
 #include <ucontext.h>
 
 #include <csignal>
+#include <cstdint>
 
 namespace platform {
 
@@ -25,5 +26,17 @@ bool Is_Quotient_Overflow(const ucontext_t& context);
 // alignment check that the code turned on is turned off here, so that it
 // hits neither the handler nor the code that catches the exception.
 void Turn_Off_Alignment_Checking();
+
+// The address of the instruction that faulted in context.
+std::uintptr_t Instruction_Address(const ucontext_t& context);
+
+// Turns context into that of the caller at the call that left it, for code
+// that faults before it has run an instruction of its own: a call through a
+// null pointer, or into memory that holds no code. Its instruction address
+// then lies inside the call instruction, where the unwinder looks for the
+// call's clean-up actions, and its stack is the caller's as it was before
+// the call. False, with context unchanged, where no return address can be
+// read.
+bool Step_Back_To_The_Call(ucontext_t& context);
 
 }  // namespace platform

@@ -1,17 +1,34 @@
 // Processor faults arrive as signals. The handler runs on a stack of its
 // own, so that a stack overflow can be handled too, describes the fault by
 // its code and hands it on; the exception thrown from there unwinds through
-// the signal frame into the faulting code. What depends on the processor
-// comes from processor.h.
+// the signal frame into the faulting code. Where that code has no unwind
+// information (a call through a null pointer, or into memory that holds no
+// code), the unwinder would find nothing to walk: the fault is then handed
+// on as if it had happened at the call that led there, or, where that
+// cannot be unwound either, from the recovery point. What depends on the
+// processor comes from processor.h.
 #include <sys/mman.h>
 #include <ucontext.h>
+#include <unwind.h>
 
+#include <csetjmp>
 #include <csignal>
 #include <optional>
 
 #include "platform/linux/processor.h"
 #include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
+
+// The unwinder's own look-up of the unwind information that covers an
+// address; it has no public declaration.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+struct dwarf_eh_bases {
+  void* tbase;
+  void* dbase;
+  void* func;
+};
+extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases);
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace platform {
 
@@ -22,6 +39,34 @@ namespace {
 constexpr std::size_t Signal_Stack_Size = std::size_t{128} * 1024;
 
 Fault_Handler fault_handler = nullptr;
+
+// Where Run_With_Fault_Recovery continues with a fault that could not be
+// handed on where it happened.
+struct Recovery_Point {
+  sigjmp_buf place;
+  int signal_number = 0;
+  Fault fault{};
+};
+
+Recovery_Point* recovery_point = nullptr;
+
+// The fault being handed on, from the call of the handler until the
+// exception thrown from there has left this file's signal handler: a fault
+// meanwhile comes from the handing on (the unwinder, say), which would
+// only fault again if it were started once more.
+std::optional<Fault> fault_in_hand;
+int signal_in_hand = 0;
+
+class Handing_On {
+ public:
+  Handing_On(int signal_number, const Fault& fault) {
+    signal_in_hand = signal_number;
+    fault_in_hand = fault;
+  }
+  ~Handing_On() { fault_in_hand.reset(); }
+  Handing_On(const Handing_On&) = delete;
+  Handing_On& operator=(const Handing_On&) = delete;
+};
 
 constexpr int Fault_Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
 
@@ -62,21 +107,58 @@ std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const uc
   return std::nullopt;
 }
 
-void Leave_To_Platform(int signal_number, const siginfo_t& info) {
+void Restore_Default_Action(int signal_number) {
   struct sigaction platform_action {};
   platform_action.sa_handler = SIG_DFL;
   sigemptyset(&platform_action.sa_mask);
   sigaction(signal_number, &platform_action, nullptr);
+}
+
+void Leave_To_Platform(int signal_number, const siginfo_t& info) {
+  Restore_Default_Action(signal_number);
   // A fault comes back when the faulting instruction runs again; a trap or
   // a signal that a process sent does not, so it is sent once more.
   if (signal_number == SIGTRAP || info.si_code <= 0) raise(signal_number);
 }
 
-void On_Fault_Signal(int signal_number, siginfo_t* info, void* context) {
+// Whether the unwinder finds what to walk from the instruction address of
+// context, which it takes as that of the faulting instruction itself.
+bool Can_Unwind_From(const ucontext_t& context) {
+  dwarf_eh_bases bases{};
+  // NOLINTNEXTLINE(performance-no-int-to-ptr)
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(Instruction_Address(context)), &bases) != nullptr;
+}
+
+[[noreturn]] void Recover(int signal_number, const Fault& fault) {
+  recovery_point->signal_number = signal_number;
+  recovery_point->fault = fault;
+  siglongjmp(recovery_point->place, 1);
+}
+
+void Hand_On(int signal_number, const Fault& fault) {
+  const Handing_On handing_on(signal_number, fault);
+  fault_handler(fault);
+}
+
+void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
   Turn_Off_Alignment_Checking();
-  const std::optional<Fault> fault =
-      Describe(signal_number, *info, *static_cast<const ucontext_t*>(context));
-  if (fault) fault_handler(*fault);
+  if (fault_in_hand) {
+    if (recovery_point != nullptr) Recover(signal_in_hand, *fault_in_hand);
+    Leave_To_Platform(signal_number, *info);
+    return;
+  }
+  auto& context = *static_cast<ucontext_t*>(raw_context);
+  const std::optional<Fault> fault = Describe(signal_number, *info, context);
+  if (fault) {
+    const ucontext_t faulting_context = context;
+    if (Can_Unwind_From(context) || (Step_Back_To_The_Call(context) && Can_Unwind_From(context))) {
+      Hand_On(signal_number, *fault);
+      // Left to the platform, the fault happens again where it happened.
+      context = faulting_context;
+    } else if (recovery_point != nullptr) {
+      Recover(signal_number, *fault);
+    }
+  }
   Leave_To_Platform(signal_number, *info);
 }
 
@@ -103,6 +185,26 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
   sigemptyset(&action.sa_mask);
   for (const int signal_number : Fault_Signals) sigaction(signal_number, &action, nullptr);
+}
+
+void Run_With_Fault_Recovery(void (*body)()) {
+  Recovery_Point point;
+  // Kept no longer than the call: a failure that leaves body leaves it too.
+  const struct Clearing {
+    ~Clearing() { recovery_point = nullptr; }
+  } clearing;
+  recovery_point = &point;
+  // Taken with the signal mask, which the jump from a handler restores.
+  if (sigsetjmp(point.place, 1) == 0) {
+    body();
+    return;
+  }
+  recovery_point = nullptr;
+  fault_in_hand.reset();
+  fault_handler(point.fault);
+  // A fault that nothing maps ends the process by its signal.
+  Restore_Default_Action(point.signal_number);
+  raise(point.signal_number);
 }
 
 }  // namespace platform

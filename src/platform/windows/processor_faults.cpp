@@ -129,6 +129,13 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   AddVectoredExceptionHandler(1, On_Exception);
 }
 
+// The system's unwinder takes code that it has no unwind information for as
+// a function that has not touched the stack, whose return address the stack
+// pointer points at, so every fault can be handed on where it happened.
+void Run_With_Fault_Recovery(void (*body)()) {
+  body();
+}
+
 }  // namespace platform
 
 // A handler that returns leaves the fault to the platform: it is raised once

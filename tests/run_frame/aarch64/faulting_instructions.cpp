@@ -1,6 +1,7 @@
 // The faults that aarch64 instructions raise, and the divisions that do not
 // fault there. Each instruction is written out where the compiler could
-// otherwise choose another one; none of them touches the stack.
+// otherwise choose another one; none of them touches the stack, except
+// where losing it is the point.
 #include <climits>
 #include <cstdint>
 
@@ -50,6 +51,18 @@ __attribute__((noinline)) int Overflowing_Division() {
   asm volatile("sdiv %w0, %w1, %w2" : "=r"(quotient) : "r"(INT_MIN), "r"(-1));
   return quotient;
 }
+
+}  // namespace
+
+__attribute__((noinline)) void Fault_With_The_Stack_Lost() {
+  asm volatile("mov sp, %0; mov x29, %0; mov x9, #0; ldr w9, [x9]"
+               :
+               : "r"(Unreadable_Stack())
+               : "x9", "memory");
+  __builtin_unreachable();
+}
+
+namespace {
 
 const Driver Drivers[] = {
     {"misaligned_load", [] { Misaligned_Exclusive_Load(); }},

@@ -2,7 +2,8 @@
 // out where the compiler could otherwise choose other ones. The assembly
 // runs in functions that keep nothing in memory below the stack pointer, so
 // that pushing the flags there overwrites nothing; the stack is balanced
-// again before anything faults, so that the unwinder finds every frame.
+// again before anything faults, so that the unwinder finds every frame,
+// except where losing it is the point.
 #include <cstdint>
 
 #include "faulting_code.h"
@@ -97,6 +98,18 @@ __attribute__((noinline)) void Illegal_Instruction() {
 __attribute__((noinline)) void Breakpoint() {
   asm volatile("int3");
 }
+
+}  // namespace
+
+__attribute__((noinline)) void Fault_With_The_Stack_Lost() {
+  asm volatile("movq %0, %%rsp; movq %0, %%rbp; xorl %%eax, %%eax; movl (%%rax), %%eax"
+               :
+               : "r"(Unreadable_Stack())
+               : "rax", "memory");
+  __builtin_unreachable();
+}
+
+namespace {
 
 const Driver Drivers[] = {
     {"signed_quotient_overflow", [] { Signed_Quotient_Overflow(); }},

@@ -1,0 +1,26 @@
+// A call pushes its return address, so on entry to the called code the
+// stack pointer points at it.
+#include <array>
+#include <cstring>
+
+#include "platform/linux/memory_probe.h"
+#include "platform/linux/processor.h"
+
+namespace platform {
+
+std::uintptr_t Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
+}
+
+bool Step_Back_To_The_Call(ucontext_t& context) {
+  const auto stack_pointer = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RSP]);
+  std::array<unsigned char, sizeof(std::uintptr_t)> bytes;
+  if (Copy_Readable(stack_pointer, bytes) != bytes.size()) return false;
+  std::uintptr_t return_address;
+  std::memcpy(&return_address, bytes.data(), sizeof return_address);
+  context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(return_address - 1);
+  context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(stack_pointer + sizeof return_address);
+  return true;
+}
+
+}  // namespace platform
