@@ -40,6 +40,13 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
       Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
+      // A floating-point trap is no integer division nor overflow, whatever
+      // its operation.
+      Dies_By("Floating_Point_Division_By_Zero_Is_Left_To_The_System",
+              "floating_point_division_by_zero", SIGFPE),
+      Dies_By("Floating_Point_Overflow_Is_Left_To_The_System", "floating_point_overflow", SIGFPE),
+      Dies_By("Floating_Point_Invalid_Operation_Is_Left_To_The_System",
+              "floating_point_invalid_operation", SIGFPE),
   };
 }
 

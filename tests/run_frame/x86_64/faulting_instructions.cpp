@@ -4,6 +4,8 @@
 // that pushing the flags there overwrites nothing; the stack is balanced
 // again before anything faults, so that the unwinder finds every frame,
 // except where losing it is the point.
+#include <cfenv>
+#include <cfloat>
 #include <cstdint>
 
 #include "faulting_code.h"
@@ -99,6 +101,17 @@ __attribute__((noinline)) void Breakpoint() {
   asm volatile("int3");
 }
 
+// A floating-point operation that raises exception, with the trap of that
+// exception unmasked (the program itself leaves them all masked): a SIGFPE
+// whose code is none of the integer ones.
+__attribute__((noinline)) void Trap_Floating_Point(int exception, double left, double right) {
+  feenableexcept(exception);
+  const volatile double one = left;
+  const volatile double other = right;
+  volatile double result = exception == FE_OVERFLOW ? one * other : one / other;
+  (void)result;
+}
+
 }  // namespace
 
 __attribute__((noinline)) void Fault_With_The_Stack_Lost() {
@@ -122,6 +135,9 @@ const Driver Drivers[] = {
     {"non_canonical_load", [] { Non_Canonical_Load(); }},
     {"illegal_instruction", Illegal_Instruction},
     {"breakpoint", Breakpoint},
+    {"floating_point_division_by_zero", [] { Trap_Floating_Point(FE_DIVBYZERO, 1.0, 0.0); }},
+    {"floating_point_overflow", [] { Trap_Floating_Point(FE_OVERFLOW, DBL_MAX, 2.0); }},
+    {"floating_point_invalid_operation", [] { Trap_Floating_Point(FE_INVALID, 0.0, 0.0); }},
 };
 
 }  // namespace
