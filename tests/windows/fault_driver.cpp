@@ -11,6 +11,7 @@
 #include "failures/failure.h"
 #include "faulting_code.h"
 #include "run_frame/run_frame.h"
+#include "text_files/text_file.h"
 
 namespace fault_driver {
 
@@ -20,6 +21,14 @@ struct Clean_Up_Marker {
   const char* text = "clean-up\n";
   ~Clean_Up_Marker() { std::fputs(text, stdout); }
 };
+
+// Two lines, still in the file's buffer when the driver faults.
+void Write_Unclosed_Output() {
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, "output.txt");
+  text_files::Put_Line(file, "first line");
+  text_files::Put_Line(file, "second line");
+}
 
 struct Driver {
   std::string_view name;
@@ -57,6 +66,17 @@ const Driver Drivers[] = {
        } catch (const failures::Exception_Occurrence&) {
        }
        Load_From(0);
+     }},
+    // Code without unwind information, reached after lines were written.
+    {"null_call",
+     [] {
+       Write_Unclosed_Output();
+       Call(0);
+     }},
+    {"data_call",
+     [] {
+       Write_Unclosed_Output();
+       Call(Data_Pages());
      }},
     {"breakpoint", Breakpoint},
     {"illegal_instruction", Illegal_Instruction},

@@ -19,7 +19,11 @@ struct Fault_Row {
   unsigned exit_code = 1;
   // What the clean-up actions of the frames that the failure left wrote.
   std::string cleaned_up = "clean-up\n";
+  // What output.txt holds at the end, for the drivers that write to it.
+  std::optional<std::string> output = std::nullopt;
 };
+
+const std::string Lines_Written = "first line\nsecond line\n";
 
 void PrintTo(const Fault_Row& row, std::ostream* out) {
   *out << row.driver;
@@ -42,6 +46,13 @@ const Fault_Row Fault_Rows[] = {
     {"fault_in_frame_with_clean_up", "CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO", 1,
      "inner clean-up\nclean-up\n"},
     {"fault_after_fault", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"},
+    // Where the unwinder has nothing to walk, as after a call through a
+    // null pointer or into data, the failure still leaves through every
+    // frame's clean-up actions and completes the open file.
+    {"null_call", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", 1, "clean-up\n", Lines_Written},
+    // The lower of two pages that may be read: the row of a stack overflow.
+    {"data_call", "STORAGE_ERROR : stack overflow or erroneous memory access", 1, "clean-up\n",
+     Lines_Written},
     {"breakpoint", std::nullopt, 0x80000003, ""},
     {"illegal_instruction", std::nullopt, 0xC000001D, ""},
     {"raise_unmapped_code", std::nullopt, 0xE0000042, ""},
@@ -64,6 +75,7 @@ TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
     EXPECT_EQ(result.standard_error.find("raised"), std::string::npos) << result.standard_error;
   }
   EXPECT_TRUE(Same_Bytes(With_Line_Ends(row.cleaned_up), result.standard_output));
+  if (row.output) EXPECT_EQ(directory.Read_Output(), With_Line_Ends(*row.output));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Fault, testing::ValuesIn(Fault_Rows),

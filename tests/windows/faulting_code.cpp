@@ -60,4 +60,19 @@ __attribute__((noinline)) void Raise(std::uint32_t code) {
   RaiseException(code, 0, 0, nullptr);
 }
 
+// Not a tail call, so that the return address leads back into this frame.
+__attribute__((noinline)) void Call(std::uintptr_t address) {
+  // Through a volatile address, so that no call of null is made a trap.
+  const volatile std::uintptr_t hidden = address;
+  reinterpret_cast<void (*)()>(hidden)();
+  volatile int after_the_call = 0;
+  (void)after_the_call;
+}
+
+std::uintptr_t Data_Pages() {
+  void* pages = VirtualAlloc(nullptr, 2 * Page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
+  if (pages == nullptr) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages);
+}
+
 }  // namespace fault_driver

@@ -21,5 +21,10 @@ void Breakpoint();
 // Uses about bytes of stack, then returns; recursion, one frame per KiB.
 int Use_Stack(std::size_t bytes);
 void Raise(std::uint32_t code);
+// Calls the code at address, where address may hold no code.
+void Call(std::uintptr_t address);
+// Two pages that may be read and written but not run, and the address of
+// the lower one, which lies just below memory that may be read.
+std::uintptr_t Data_Pages();
 
 }  // namespace fault_driver
