@@ -58,7 +58,6 @@ __attribute__((noinline)) int Use_Stack(std::size_t bytes) {
 __attribute__((noinline, no_sanitize("address", "undefined"))) void Call(std::uintptr_t address) {
   // Through a volatile address, so that no call of null is made a trap.
   const volatile std::uintptr_t hidden = address;
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   reinterpret_cast<void (*)()>(hidden)();
   volatile int after_the_call = 0;
   (void)after_the_call;

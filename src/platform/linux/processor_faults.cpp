@@ -7,11 +7,10 @@
 // on as if it had happened at the call that led there, or, where that
 // cannot be unwound either, from the recovery point. What depends on the
 // processor comes from processor.h.
+#include <setjmp.h>
 #include <sys/mman.h>
 #include <ucontext.h>
-#include <unwind.h>
 
-#include <csetjmp>
 #include <csignal>
 #include <optional>
 
@@ -21,14 +20,12 @@
 
 // The unwinder's own look-up of the unwind information that covers an
 // address; it has no public declaration.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 struct dwarf_eh_bases {
   void* tbase;
   void* dbase;
   void* func;
 };
 extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases);
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace platform {
 
@@ -125,7 +122,6 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
 // context, which it takes as that of the faulting instruction itself.
 bool Can_Unwind_From(const ucontext_t& context) {
   dwarf_eh_bases bases{};
-  // NOLINTNEXTLINE(performance-no-int-to-ptr)
   return _Unwind_Find_FDE(reinterpret_cast<void*>(Instruction_Address(context)), &bases) != nullptr;
 }
 
