@@ -75,7 +75,9 @@ TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
     EXPECT_EQ(result.standard_error.find("raised"), std::string::npos) << result.standard_error;
   }
   EXPECT_TRUE(Same_Bytes(With_Line_Ends(row.cleaned_up), result.standard_output));
-  if (row.output) EXPECT_EQ(directory.Read_Output(), With_Line_Ends(*row.output));
+  if (row.output) {
+    EXPECT_EQ(directory.Read_Output(), With_Line_Ends(*row.output));
+  }
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Fault, testing::ValuesIn(Fault_Rows),
