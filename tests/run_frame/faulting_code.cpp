@@ -81,7 +81,9 @@ std::uintptr_t Unreadable_Stack() {
   return reinterpret_cast<std::uintptr_t>(pages) + Page;
 }
 
-__attribute__((noinline)) void Call_Into_Stack() {
+// Without the sanitizer's guard zones around the buffer, which the failure
+// would leave behind when it leaves the frame from the signal stack.
+__attribute__((noinline, no_sanitize("address"))) void Call_Into_Stack() {
   alignas(16) volatile unsigned char buffer[64] = {};
   Call(reinterpret_cast<std::uintptr_t>(buffer));
   buffer[0] = 1;
