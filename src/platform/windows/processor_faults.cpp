@@ -129,9 +129,11 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   AddVectoredExceptionHandler(1, On_Exception);
 }
 
-// The system's unwinder takes code that it has no unwind information for as
-// a function that has not touched the stack, whose return address the stack
-// pointer points at, so every fault can be handed on where it happened.
+// No recovery point is needed for code without unwind information: the
+// system's unwinder takes such code for a function that has not touched the
+// stack, whose return address the stack pointer points at, so a fault there
+// (a call through a null pointer, or into data) is handed on where it
+// happened like any other.
 void Run_With_Fault_Recovery(void (*body)()) {
   body();
 }
