@@ -7,6 +7,7 @@
 
 #include <csignal>
 #include <cstdint>
+#include <optional>
 
 namespace platform {
 
@@ -27,8 +28,10 @@ bool Is_Quotient_Overflow(const ucontext_t& context);
 // hits neither the handler nor the code that catches the exception.
 void Turn_Off_Alignment_Checking();
 
-// The address of the instruction that faulted in context.
-std::uintptr_t Instruction_Address(const ucontext_t& context);
+// The address of the instruction that faulted in context; nothing where
+// the processor's context cannot be read, and the unwinder is then left to
+// find its own way from the fault.
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context);
 
 // Turns context into that of the caller at the call that left it, for code
 // that faults before it has run an instruction of its own: a call through a

@@ -121,8 +121,10 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
 // Whether the unwinder finds what to walk from the instruction address of
 // context, which it takes as that of the faulting instruction itself.
 bool Can_Unwind_From(const ucontext_t& context) {
+  const std::optional<std::uintptr_t> address = Instruction_Address(context);
+  if (!address) return true;
   dwarf_eh_bases bases{};
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(Instruction_Address(context)), &bases) != nullptr;
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr;
 }
 
 [[noreturn]] void Recover(int signal_number, const Fault& fault) {

@@ -10,7 +10,7 @@ constexpr int Link_Register = 30;
 
 }  // namespace
 
-std::uintptr_t Instruction_Address(const ucontext_t& context) {
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
 }
 

@@ -8,7 +8,7 @@
 
 namespace platform {
 
-std::uintptr_t Instruction_Address(const ucontext_t& context) {
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]);
 }
 
