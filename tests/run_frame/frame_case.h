@@ -60,7 +60,7 @@ inline const std::string Lines_Written = "first line\nsecond line\n";
 
 // A driver that faults after it wrote Lines_Written to Made_File, which is
 // left open: the failure completes and closes it before the report.
-inline Frame_Case After_Lines(const char* name, const char* driver, std::string raised,
+inline Frame_Case After_Lines(const char* name, const char* driver, std::string_view raised,
                               std::string standard_output = Cleaned_Up) {
   return {.name = name,
           .driver = driver,

@@ -7,10 +7,10 @@
 // on as if it had happened at the call that led there, or, where that
 // cannot be unwound either, from the recovery point. What depends on the
 // processor comes from processor.h.
-#include <setjmp.h>
 #include <sys/mman.h>
 #include <ucontext.h>
 
+#include <csetjmp>
 #include <csignal>
 #include <optional>
 

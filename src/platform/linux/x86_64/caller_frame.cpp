@@ -18,8 +18,10 @@ bool Step_Back_To_The_Call(ucontext_t& context) {
   if (Copy_Readable(stack_pointer, bytes) != bytes.size()) return false;
   std::uintptr_t return_address;
   std::memcpy(&return_address, bytes.data(), sizeof return_address);
-  context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(return_address - 1);
-  context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(stack_pointer + sizeof return_address);
+  const std::uintptr_t inside_the_call = return_address - 1;
+  const std::uintptr_t stack_before_the_call = stack_pointer + sizeof return_address;
+  context.uc_mcontext.gregs[REG_RIP] = static_cast<greg_t>(inside_the_call);
+  context.uc_mcontext.gregs[REG_RSP] = static_cast<greg_t>(stack_before_the_call);
   return true;
 }
 
