@@ -79,6 +79,20 @@ File_Status Query_File(std::FILE* stream);
 // cannot be formed (ENOMEM when the heap has no room for it).
 char* Full_Name(const char* name);
 
+// --- Memory ---------------------------------------------------------------
+
+// A block of bytes that grows at its end, such as the storage of one long
+// line. Gives a block of at least size bytes that holds the bytes of block
+// (nullptr: a new block), which is not to be used again; nullptr with errno
+// set, and block as it was, when the memory cannot be had. most is the
+// greatest size that the block will ever be grown to: where the heap would
+// copy a large block into a new one while the old is still alive, the
+// platform instead sets that much address space aside at once and takes
+// memory for it as it grows, so that the bytes are never held twice.
+char* Grow_Block(char* block, std::size_t size, std::size_t most);
+// Gives back a block of Grow_Block.
+void Release_Block(char* block);
+
 // --- Process --------------------------------------------------------------
 
 // Settles what the process inherited, before anything opens a file: each of

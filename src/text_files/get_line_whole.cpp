@@ -1,7 +1,6 @@
 // The whole-line read: bounded reads on room that doubles, until the line
 // is complete, all in one buffer that becomes the result.
 #include <algorithm>
-#include <limits>
 
 #include "text_files/internal.h"
 
@@ -10,8 +9,6 @@ namespace text_files {
 namespace {
 
 constexpr std::size_t First_Capacity = 500;
-// A line's length is a Count.
-constexpr std::size_t Longest_Line = std::numeric_limits<Count>::max();
 
 }  // namespace
 

@@ -1,7 +1,7 @@
-#include <cstdlib>
 #include <cstring>
 
 #include "failures/kinds.h"
+#include "platform/platform.h"
 #include "text_files/line.h"
 
 namespace text_files {
@@ -12,19 +12,20 @@ void Raise_Line_Storage_Exhausted() {
 
 void Line::Free_Storage() noexcept {
   if (Is_In_Place()) return;
-  std::free(bytes_);
+  platform::Release_Block(bytes_);
   bytes_ = in_place_;
   capacity_ = Held_In_Place;
 }
 
+// Every size counts the place of the terminator too. The block grows
+// without holding the line's bytes twice, so that one long line takes about
+// its own length in memory.
 void Line::Reallocate(std::size_t capacity) {
-  // Large blocks grow in place where the heap can manage it, and pages not
-  // yet written are never touched.
-  const std::size_t size = capacity + 1;
-  void* grown = Is_In_Place() ? std::malloc(size) : std::realloc(bytes_, size);
+  char* const grown =
+      platform::Grow_Block(Is_In_Place() ? nullptr : bytes_, capacity + 1, Longest_Line + 1);
   if (grown == nullptr) Raise_Line_Storage_Exhausted();
   if (Is_In_Place()) std::memcpy(grown, in_place_, length_ + 1);
-  bytes_ = static_cast<char*>(grown);
+  bytes_ = grown;
   capacity_ = capacity;
 }
 

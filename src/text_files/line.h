@@ -1,11 +1,15 @@
 #pragma once
 
 #include <cstddef>
+#include <cstdint>
+#include <limits>
 #include <string_view>
 
 namespace text_files {
 
 inline constexpr char Line_Terminator = '\n';
+// A line's length is a 32-bit count.
+inline constexpr std::size_t Longest_Line = std::numeric_limits<std::int32_t>::max();
 
 // One line read from a file: its bytes, without the line terminator, in
 // storage of its own that is released with it. A terminator always stands
@@ -32,8 +36,8 @@ class Line {
     bytes_[0] = Line_Terminator;
   }
 
-  // Makes room for at least capacity bytes, keeping the ones held; raises
-  // Storage_Error when the storage cannot be had.
+  // Makes room for at least capacity bytes, at most Longest_Line, keeping
+  // the ones held; raises Storage_Error when the storage cannot be had.
   void Ensure_Capacity(std::size_t capacity) {
     if (capacity > capacity_) Reallocate(capacity);
   }

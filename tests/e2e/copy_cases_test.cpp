@@ -270,8 +270,9 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   } else {
     EXPECT_TRUE(Same_Bytes(*expected.output_file, *output_file)) << "output.txt";
   }
-  // Behind a runner the measure is the emulator's as much as the program's.
-  if (copy_case.peak_resident_limit_kib != 0 && !Under_Runner()) {
+  // Under an emulator the measure is the emulator's as much as the
+  // program's; wine runs the program in the very process that is measured.
+  if (copy_case.peak_resident_limit_kib != 0 && !Under_Emulator()) {
     EXPECT_LT(result.peak_resident_kib, copy_case.peak_resident_limit_kib);
   }
 }
