@@ -1,7 +1,7 @@
 // The Windows side of the platform layer, run under wine: names as UTF-8
 // into the wide-character calls, full names, opening without emptying, the
-// query of a stream's kind and identity, the error texts and the memory
-// probe.
+// query of a stream's kind and identity, the error texts, the memory probe
+// and the blocks that grow in place.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
@@ -66,15 +66,28 @@ TEST_F(In_Scratch_Folder, Full_Name_Of_A_Relative_Name_Puts_The_Current_Folder_I
   EXPECT_TRUE(full->ends_with("\\sub\\name.txt")) << *full;
 }
 
-TEST(Full_Name, Too_Long_Is_Refused) {
-  // 130 characters of two bytes each: short enough as UTF-16, too long as
-  // UTF-8.
-  std::string two_byte_letters = "C:\\";
-  for (int count = 0; count < 130; ++count) two_byte_letters += "\xc3\xa4";
-  for (const std::string& too_long : {"C:\\" + std::string(257, 'a'), two_byte_letters}) {
+// The full name takes the room it needs: more than MAX_PATH bytes in UTF-8
+// though fewer units in UTF-16, or more than MAX_PATH units.
+TEST(Full_Name, Is_Formed_Beyond_Max_Path) {
+  std::string upper = "C:\\";
+  std::string lower = "c:\\";
+  for (int count = 0; count < 130; ++count) {
+    upper += "\xc3\x84";
+    lower += "\xc3\xa4";
+  }
+  EXPECT_EQ(Full_Name_Of(upper.c_str()), lower);
+  EXPECT_EQ(Full_Name_Of(("C:\\" + std::string(257, 'A')).c_str()), "c:\\" + std::string(257, 'a'));
+}
+
+TEST(Full_Name, Of_What_The_System_Cannot_Form_Is_Refused) {
+  const struct {
+    const char* name;
+    int error_number;
+  } cases[] = {{"", EINVAL}, {"\xff.txt", EILSEQ}};
+  for (const auto& refused : cases) {
     errno = 0;
-    EXPECT_FALSE(Full_Name_Of(too_long.c_str())) << too_long;
-    EXPECT_EQ(errno, ENAMETOOLONG) << too_long;
+    EXPECT_FALSE(Full_Name_Of(refused.name)) << refused.name;
+    EXPECT_EQ(errno, refused.error_number) << refused.name;
   }
 }
 
@@ -214,6 +227,32 @@ TEST(Is_Readable, Only_Committed_Memory_That_May_Be_Read) {
         << std::hex << memory.allocation << " " << memory.protection;
     VirtualFree(page, 0, MEM_RELEASE);
   }
+}
+
+// A block grows where it is, so that its bytes are never held twice; one
+// that cannot be had leaves the block as it was.
+TEST(Grow_Block, Grows_In_Place_Up_To_The_Most_And_Keeps_Its_Bytes) {
+  constexpr std::size_t Most = std::size_t{1} << 30;
+  char* const block = platform::Grow_Block(nullptr, 100, Most);
+  ASSERT_NE(block, nullptr);
+  std::memset(block, 'a', 100);
+  char* const grown = platform::Grow_Block(block, Most, Most);
+  ASSERT_EQ(grown, block);
+  grown[Most - 1] = 'z';
+  EXPECT_EQ(std::string(grown, 100), std::string(100, 'a'));
+
+  errno = 0;
+  EXPECT_EQ(platform::Grow_Block(grown, Most + 4096, Most), nullptr);
+  EXPECT_EQ(errno, ENOMEM);
+  EXPECT_EQ(std::string(grown, 100), std::string(100, 'a'));
+  EXPECT_EQ(grown[Most - 1], 'z');
+  platform::Release_Block(grown);
+}
+
+TEST(Grow_Block, More_Address_Space_Than_There_Is_Is_Refused) {
+  errno = 0;
+  EXPECT_EQ(platform::Grow_Block(nullptr, 100, std::size_t{1} << 62), nullptr);
+  EXPECT_EQ(errno, ENOMEM);
 }
 
 }  // namespace

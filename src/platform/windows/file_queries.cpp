@@ -2,50 +2,83 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdlib>
 #include <cstring>
+#include <memory>
 
 #include "platform/platform.h"
 #include "platform/windows/wide_names.h"
 
 namespace platform {
 
+namespace {
+
+struct Free_Block {
+  void operator()(void* block) const { std::free(block); }
+};
+template <typename Unit>
+using Block = std::unique_ptr<Unit[], Free_Block>;
+
+template <typename Unit>
+Block<Unit> Allocate(std::size_t count) {
+  Block<Unit> block(static_cast<Unit*>(std::malloc(count * sizeof(Unit))));
+  if (block == nullptr) errno = ENOMEM;
+  return block;
+}
+
+// The full path that the system forms, in as much room as it says it takes;
+// its length without the NUL, or 0 with errno set.
+DWORD Full_Path(const wchar_t* name, Block<wchar_t>& full) {
+  DWORD room = 0;
+  for (;;) {
+    const DWORD length = GetFullPathNameW(name, room, full.get(), nullptr);
+    if (length == 0) {
+      errno = EINVAL;
+      return 0;
+    }
+    if (length < room) return length;
+    // Too little room: length is the room needed, the NUL included.
+    room = length;
+    full = Allocate<wchar_t>(room);
+    if (full == nullptr) return 0;
+  }
+}
+
+}  // namespace
+
 // File names are not case-sensitive here, so the full name is lower-cased:
 // two spellings of one file then give the same full name. The full-path
-// function already writes every separator as a backslash.
+// function already writes every separator as a backslash. A full name may
+// be longer than the name as given allows: the current folder's path
+// counts in UTF-16 units, and a UTF-8 name takes up to three bytes for one.
 char* Full_Name(const char* name) {
   wchar_t wide_name[Wide_Name_Capacity];
   if (!To_Wide(name, wide_name)) return nullptr;
-  wchar_t wide_full[MAX_PATH];
-  const DWORD length = GetFullPathNameW(wide_name, MAX_PATH, wide_full, nullptr);
-  if (length == 0) {
+  Block<wchar_t> wide_full;
+  const DWORD length = Full_Path(wide_name, wide_full);
+  if (length == 0) return nullptr;
+  const int units = static_cast<int>(length) + 1;
+  Block<wchar_t> lower_full = Allocate<wchar_t>(static_cast<std::size_t>(units));
+  if (lower_full == nullptr) return nullptr;
+  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide_full.get(), units,
+                    lower_full.get(), units, nullptr, nullptr, 0) == 0) {
     errno = EINVAL;
     return nullptr;
   }
-  if (length >= MAX_PATH) {
-    errno = ENAMETOOLONG;
-    return nullptr;
-  }
-  wchar_t lower_full[MAX_PATH];
-  if (LCMapStringEx(LOCALE_NAME_INVARIANT, LCMAP_LOWERCASE, wide_full, static_cast<int>(length) + 1,
-                    lower_full, MAX_PATH, nullptr, nullptr, 0) == 0) {
-    errno = EINVAL;
-    return nullptr;
-  }
-  // Windows names a path of at most MAX_PATH bytes, the NUL included.
-  char full[MAX_PATH];
   const int size =
-      WideCharToMultiByte(CP_UTF8, 0, lower_full, -1, full, MAX_PATH, nullptr, nullptr);
+      WideCharToMultiByte(CP_UTF8, 0, lower_full.get(), units, nullptr, 0, nullptr, nullptr);
   if (size == 0) {
-    errno = ENAMETOOLONG;
+    errno = EILSEQ;
     return nullptr;
   }
-  auto* copy = static_cast<char*>(std::malloc(static_cast<std::size_t>(size)));
-  if (copy == nullptr) {
-    errno = ENOMEM;
+  Block<char> full = Allocate<char>(static_cast<std::size_t>(size));
+  if (full == nullptr) return nullptr;
+  if (WideCharToMultiByte(CP_UTF8, 0, lower_full.get(), units, full.get(), size, nullptr,
+                          nullptr) == 0) {
+    errno = EILSEQ;
     return nullptr;
   }
-  std::memcpy(copy, full, static_cast<std::size_t>(size));
-  return copy;
+  return full.release();
 }
 
 // Only a file on a disk has an identity; a device, a pipe or the console is
