@@ -12,8 +12,9 @@ namespace platform {
 // committed as the block grows; a page counts only once it is written.
 char* Grow_Block(char* block, std::size_t size, std::size_t most) {
   char* const grown =
-      block != nullptr ? block : static_cast<char*>(VirtualAlloc(nullptr, most, MEM_RESERVE,
-                                                                 PAGE_NOACCESS));
+      block != nullptr
+          ? block
+          : static_cast<char*>(VirtualAlloc(nullptr, most, MEM_RESERVE, PAGE_NOACCESS));
   // Committing pages that are committed already leaves them as they are.
   if (grown == nullptr || VirtualAlloc(grown, size, MEM_COMMIT, PAGE_READWRITE) == nullptr) {
     if (block == nullptr && grown != nullptr) VirtualFree(grown, 0, MEM_RELEASE);
