@@ -3,11 +3,12 @@
 // a pipe, alternating the three within each round, checks every copy, and
 // prints the table and the targets.
 //
-//   bench_runner LINECOPY FLOOR WORK_DIRECTORY [--smoke]
+//   bench_runner LINECOPY FLOOR WORK_DIRECTORY [--smoke] [--under-wine LINECOPY_EXE]
 //
 // --smoke runs tiny inputs and judges no target: it shows that the
-// benchmark still works. Exit status 1 when something failed or a target
-// was missed.
+// benchmark still works. --under-wine also measures the Windows program's
+// memory on one long line, under the wine of the environment. Exit status
+// 1 when something failed or a target was missed.
 #include <sys/stat.h>
 #include <sys/utsname.h>
 #include <unistd.h>
@@ -16,11 +17,13 @@
 #include <cstdlib>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <stdexcept>
 #include <string>
 
 #include "contender.h"
 #include "report.h"
+#include "under_wine.h"
 #include "workloads.h"
 
 namespace bench {
@@ -121,7 +124,8 @@ std::string Absolute(const char* path) {
 }
 
 int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
-                  const std::string& work_directory, bool smoke) {
+                  const std::string& work_directory, bool smoke,
+                  const std::optional<std::string>& windows_program) {
   const std::string directory = work_directory + "/run";
   mkdir(work_directory.c_str(), 0777);
   mkdir(directory.c_str(), 0777);
@@ -140,14 +144,23 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
   }
   unlink(input_path.c_str());
   unlink((directory + "/output.txt").c_str());
+  std::optional<Wine_Result> under_wine;
+  if (windows_program) {
+    std::fprintf(stderr, "one line under wine\n");
+    under_wine = Measure_Under_Wine(*windows_program, directory, smoke);
+  }
 
   Print_Machine(stdout);
   Print_Table(results, stdout);
+  if (under_wine) Print_Under_Wine(*under_wine, stdout);
   if (smoke) {
     std::printf("smoke run: sizes too small to judge the targets\n");
     return 0;
   }
-  return Print_Targets(results, stdout) ? 0 : 1;
+  // Every target is printed, whichever are missed.
+  const bool linux_met = Print_Targets(results, stdout);
+  const bool wine_met = !under_wine || Print_Target_Under_Wine(*under_wine, stdout);
+  return linux_met && wine_met ? 0 : 1;
 }
 
 }  // namespace
@@ -155,9 +168,22 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
 }  // namespace bench
 
 int main(int argc, char** argv) {
-  const bool smoke = argc == 5 && std::strcmp(argv[4], "--smoke") == 0;
-  if (argc != 4 && !smoke) {
-    std::fprintf(stderr, "usage: %s LINECOPY FLOOR WORK_DIRECTORY [--smoke]\n", argv[0]);
+  bool smoke = false;
+  std::optional<std::string> windows_program;
+  bool usage = argc < 4;
+  for (int index = 4; index < argc && !usage; ++index) {
+    if (std::strcmp(argv[index], "--smoke") == 0) {
+      smoke = true;
+    } else if (std::strcmp(argv[index], "--under-wine") == 0 && index + 1 < argc) {
+      windows_program = argv[++index];
+    } else {
+      usage = true;
+    }
+  }
+  if (usage) {
+    std::fprintf(stderr,
+                 "usage: %s LINECOPY FLOOR WORK_DIRECTORY [--smoke] [--under-wine LINECOPY_EXE]\n",
+                 argv[0]);
     return 2;
   }
   try {
@@ -166,7 +192,8 @@ int main(int argc, char** argv) {
         {"floor", {bench::Absolute(argv[2])}, false},
         {"tee", {"tee", "output.txt"}, true},
     }};
-    return bench::Run_Benchmark(contenders, argv[3], smoke);
+    if (windows_program) windows_program = bench::Absolute(windows_program->c_str());
+    return bench::Run_Benchmark(contenders, argv[3], smoke, windows_program);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
     return 1;
