@@ -1,6 +1,6 @@
-// A line's storage: short lines are held in place, long ones on the heap;
-// growing from one to the other and emptying it for the next line keep
-// every byte that the line holds.
+// A line's storage: short lines are held in place, long ones in a block
+// that grows; growing from one to the other and emptying it for the next
+// line keep every byte that the line holds.
 #include <cstring>
 
 #include "support.h"
