@@ -1,37 +1,33 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "failures/kinds.h"
 #include "text_files/internal.h"
 
 namespace text_files {
 
-using failures::Raise_At;
-using failures::io_failures::Device_Error;
-
 int Getc(Text_File file) {
   const int byte = std::fgetc(file->stream);
-  if (byte == EOF && std::ferror(file->stream) != 0) Raise_At(Device_Error);
+  if (byte == EOF && std::ferror(file->stream) != 0) Raise_Stream_Error(file);
   return byte;
 }
 
 int Nextc(Text_File file) {
   const int byte = std::fgetc(file->stream);
   if (byte == EOF) {
-    if (std::ferror(file->stream) != 0) Raise_At(Device_Error);
+    if (std::ferror(file->stream) != 0) Raise_Stream_Error(file);
     return byte;
   }
-  if (std::ungetc(byte, file->stream) == EOF) Raise_At(Device_Error);
+  if (std::ungetc(byte, file->stream) == EOF) Raise_Stream_Error(file);
   return byte;
 }
 
 void Ungetc(int byte, Text_File file) {
   if (byte == EOF) return;
-  if (std::ungetc(byte, file->stream) == EOF) Raise_At(Device_Error);
+  if (std::ungetc(byte, file->stream) == EOF) Raise_Stream_Error(file);
 }
 
 void Putc(int byte, Text_File file) {
-  if (std::fputc(byte, file->stream) == EOF) Raise_At(Device_Error);
+  if (std::fputc(byte, file->stream) == EOF) Raise_Stream_Error(file);
 }
 
 void Write_Buf(Text_File file, const char* bytes, std::size_t size) {

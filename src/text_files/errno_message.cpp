@@ -22,4 +22,9 @@ void Raise_Device_Error(Text_File file, int error_number) {
   failures::Raise_Exception(failures::io_failures::Device_Error, Errno_Message(error_number));
 }
 
+void Raise_Stream_Error(Text_File file, std::source_location where) {
+  std::clearerr(file->stream);
+  failures::Raise_At(failures::io_failures::Device_Error, where);
+}
+
 }  // namespace text_files

@@ -30,7 +30,7 @@ Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
   char scratch[Scratch_Size];
   std::memset(scratch, Line_Terminator, size);
   if (std::fgets(scratch, size, file->stream) == nullptr) {
-    if (std::ferror(file->stream) != 0) Raise_At(Device_Error);
+    if (std::ferror(file->stream) != 0) Raise_Stream_Error(file);
     if (stored > 0) return Chunk_End::Line_Ended;  // an unterminated last line
     Raise_At(End_Error);
   }

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <limits>
+#include <source_location>
 
 #include "failures/failure.h"
 #include "text_files/text_file.h"
@@ -51,6 +52,13 @@ failures::Message_Text Errno_Message(std::string_view name, int error_number);
 // Device_Error with the system's text; clears the stream's indicators first
 // when a file is given.
 [[noreturn]] void Raise_Device_Error(Text_File file, int error_number);
+// Device_Error for a stream operation that failed without a system text,
+// named by the place of the check. The stream's indicators are cleared
+// first, as for a failed write, so that a caller who handles the failure
+// finds the stream as its next operation leaves it, not as this one did:
+// at the end of the input, that is End_Error.
+[[noreturn]] void Raise_Stream_Error(Text_File file,
+                                     std::source_location where = std::source_location::current());
 
 // --- Byte access ----------------------------------------------------------
 

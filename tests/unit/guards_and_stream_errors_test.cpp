@@ -157,5 +157,49 @@ TEST_F(Handles, Each_Place_That_Finds_A_Stream_Error_Names_Itself) {
   EXPECT_NE(chunk.value_or(none).message, single_byte.value_or(none).message);
 }
 
+// A caller may handle a stream error and read on. Each place that finds one
+// clears the stream's indicators, as a failed write does, so that once the
+// stream delivers again the next read finds what the stream holds: here the
+// end of the input, End_Error, not the error already reported.
+struct Handled_Error_Case {
+  const char* name;
+  std::function<void(Text_File input)> read;  // fails, then meets the end
+};
+
+void PrintTo(const Handled_Error_Case& handled_case, std::ostream* out) {
+  *out << handled_case.name;
+}
+
+const Handled_Error_Case Handled_Error_Cases[] = {
+    {"Chunk_Step", [](Text_File input) { Whole_Line(input); }},
+    {"Single_Byte_Read",
+     [](Text_File input) {
+       char one_byte[1];
+       text_files::Get_Line(input, std::span<char>(one_byte));
+     }},
+    {"Look_Ahead",
+     [](Text_File input) {
+       text_files::End_Of_File(input);
+       Whole_Line(input);
+     }},
+};
+
+class Handled_Error : public Handles, public testing::WithParamInterface<Handled_Error_Case> {};
+
+TEST_P(Handled_Error, Leaves_The_Stream_Without_Indicators_And_The_End_Is_Found_Next) {
+  input_log.read_failure_after = 0;
+  EXPECT_THAT(Failure_Of([&] { GetParam().read(input); }),
+              Failed_With(Device_Error, Source_Position));
+  EXPECT_EQ(std::ferror(input->stream), 0);
+  EXPECT_EQ(std::feof(input->stream), 0);
+  input_log.read_failure_after = std::string::npos;
+  EXPECT_THAT(Failure_Of([&] { GetParam().read(input); }), Failed_With(End_Error));
+}
+
+INSTANTIATE_TEST_SUITE_P(Cases, Handled_Error, testing::ValuesIn(Handled_Error_Cases),
+                         [](const testing::TestParamInfo<Handled_Error_Case>& info) {
+                           return std::string(info.param.name);
+                         });
+
 }  // namespace
 }  // namespace text_files_test
