@@ -50,25 +50,6 @@ Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
 
 }  // namespace
 
-void Terminator_Step(Text_File file) {
-  file->line_mark_pending = false;
-  Increment(file->line_number);
-  file->column_number = 1;
-  if (file->page_mark_pending) {
-    Increment(file->page_number);
-    file->line_number = 1;
-    file->page_mark_pending = false;
-  } else if (file->is_regular_file) {
-    const int byte = Getc(file);
-    if (byte == Page_Mark) {
-      file->line_number = 1;
-      Increment(file->page_number);
-    } else {
-      Ungetc(byte, file);
-    }
-  }
-}
-
 Count Get_Line(Text_File file, std::span<char> item) {
   Check_Read_Status(file);
   Count stored = 0;
@@ -76,21 +57,18 @@ Count Get_Line(Text_File file, std::span<char> item) {
   char* const bytes = item.data();
   Count left = static_cast<Count>(item.size());
 
-  if (file->line_mark_pending) {
-    Terminator_Step(file);
-    return stored;
-  }
+  if (Finish_Pending_Line(file)) return stored;
   // The full chunks are read apart from the short last one, so that their
   // fixed size lets the scratch area be filled, and a chunk copied, without
   // a call.
   for (; left >= Scratch_Size; left -= Chunk) {
     if (Get_Chunk(file, bytes, stored, Scratch_Size) == Chunk_End::Line_Ended) {
-      Terminator_Step(file);
+      Finish_Line(file);
       return stored;
     }
   }
   if (left > 1 && Get_Chunk(file, bytes, stored, left) == Chunk_End::Line_Ended) {
-    Terminator_Step(file);
+    Finish_Line(file);
     return stored;
   }
 
@@ -101,7 +79,7 @@ Count Get_Line(Text_File file, std::span<char> item) {
     return stored;  // an unterminated last line: no terminator to count
   }
   if (byte == Line_Terminator) {
-    Terminator_Step(file);
+    Finish_Line(file);
     return stored;
   }
   bytes[stored++] = static_cast<char>(byte);

@@ -74,9 +74,16 @@ void Write_Buf(Text_File file, const char* bytes, std::size_t size);
 // longest bytes fails with Storage_Error.
 void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest);
 
-// Counts the line terminator just consumed, or the one that End_Of_File
-// left pending, and skips the page mark that may follow it.
-void Terminator_Step(Text_File file);
+// --- Line ends -------------------------------------------------------------
+
+// Counts the line just read as ended (its terminator consumed, or the input
+// ended behind it) and takes the page mark that may follow the terminator.
+void Finish_Line(Text_File file);
+// Finishes the line when End_Of_File has taken its terminator; true then.
+bool Finish_Pending_Line(Text_File file);
+// For a whole-line read whose room the line has filled exactly: true, and
+// the line finished, when the line ends there.
+bool Line_Ends_At_Full_Room(Text_File file);
 
 // --- Records and the list of open files ------------------------------------
 

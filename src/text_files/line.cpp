@@ -14,7 +14,7 @@ void Line::Free_Storage() noexcept {
   if (Is_In_Place()) return;
   platform::Release_Block(bytes_);
   bytes_ = in_place_;
-  capacity_ = Held_In_Place;
+  capacity_ = First_Capacity;
 }
 
 // Every size counts the place of the terminator too. The block grows

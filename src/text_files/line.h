@@ -10,6 +10,9 @@ namespace text_files {
 inline constexpr char Line_Terminator = '\n';
 // A line's length is a 32-bit count.
 inline constexpr std::size_t Longest_Line = std::numeric_limits<std::int32_t>::max();
+// What the first bounded read of a whole-line read may store, and the least
+// that every later one may.
+inline constexpr std::size_t First_Capacity = 500;
 
 // One line read from a file: its bytes, without the line terminator, in
 // storage of its own that is released with it. A terminator always stands
@@ -50,9 +53,6 @@ class Line {
   }
 
  private:
-  // Most lines fit in the first room that a whole-line read offers; held in
-  // place, they cost no heap request.
-  static constexpr std::size_t Held_In_Place = 500;
   // Growing to this size again costs little beside reading such a line.
   static constexpr std::size_t Kept_Capacity = std::size_t{1} << 20;
 
@@ -64,8 +64,10 @@ class Line {
   char* bytes_ = in_place_;
   std::size_t length_ = 0;
   // Not counting the place of the terminator, which is always there too.
-  std::size_t capacity_ = Held_In_Place;
-  char in_place_[Held_In_Place + 1];
+  std::size_t capacity_ = First_Capacity;
+  // Most lines fit in the first room that a whole-line read offers; held in
+  // place, they cost no heap request.
+  char in_place_[First_Capacity + 1];
 };
 
 [[noreturn]] void Raise_Line_Storage_Exhausted();
