@@ -11,7 +11,7 @@ int Getc(Text_File file) {
   return byte;
 }
 
-int Nextc(Text_File file) {
+int Peekc(Text_File file) {
   const int byte = std::fgetc(file->stream);
   if (byte == EOF) {
     if (std::ferror(file->stream) != 0) Raise_Stream_Error(file);

@@ -63,7 +63,7 @@ failures::Message_Text Errno_Message(std::string_view name, int error_number);
 // --- Byte access ----------------------------------------------------------
 
 int Getc(Text_File file);
-int Nextc(Text_File file);  // the next byte, left in the stream
+int Peekc(Text_File file);  // the next byte, left in the stream
 void Ungetc(int byte, Text_File file);
 void Putc(int byte, Text_File file);
 void Write_Buf(Text_File file, const char* bytes, std::size_t size);

@@ -72,8 +72,8 @@ using Full_Name_Block = std::unique_ptr<char, Free_Block>;
 
 // A file is told by what the system says of the open stream, never by its
 // name: any number of names and links may lead to one file.
-void Check_Stream(Text_File record, std::FILE* stream, const char* name,
-                  const platform::File_Status& status, bool create) {
+void Refuse_Unusable_File(Text_File record, std::FILE* stream, const char* name,
+                          const platform::File_Status& status, bool create) {
   // How a file is read depends on what it is (a page mark is skipped only
   // in a regular file), and whether it may be emptied on what it is and
   // which file it is: one that cannot be told is neither read nor written.
@@ -117,7 +117,7 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   std::FILE* stream = platform::Open_Stream(name, fopen_mode);
   if (stream == nullptr) Refuse(record, nullptr, name, errno);
   const platform::File_Status status = platform::Query_File(stream);
-  Check_Stream(record, stream, name, status, create);
+  Refuse_Unusable_File(record, stream, name, status, create);
   // Emptying is all there is to do to a device or a pipe that is written.
   // A file that is empty already is left alone: some file systems take a
   // cut to nothing as the sign of a file being replaced and write it out

@@ -10,7 +10,7 @@ Text_File_Record Standard_Input_Record;
 Text_File_Record Standard_Output_Record;
 Text_File_Record Standard_Error_Record;
 
-void Fill(Text_File file, std::FILE* stream, const char* name, File_Mode mode) {
+void Set_Up_Standard_File(Text_File file, std::FILE* stream, const char* name, File_Mode mode) {
   *file = Text_File_Record{};
   file->stream = stream;
   platform::Use_From_One_Thread(stream);
@@ -38,9 +38,9 @@ void Initialize_Standard_Files() {
   Current_Output = Standard_Output;
   Current_Error = Standard_Error;
 
-  Fill(Standard_Error, stderr, "*stderr", File_Mode::Out_File);
-  Fill(Standard_Input, stdin, "*stdin", File_Mode::In_File);
-  Fill(Standard_Output, stdout, "*stdout", File_Mode::Out_File);
+  Set_Up_Standard_File(Standard_Error, stderr, "*stderr", File_Mode::Out_File);
+  Set_Up_Standard_File(Standard_Input, stdin, "*stdin", File_Mode::In_File);
+  Set_Up_Standard_File(Standard_Output, stdout, "*stdout", File_Mode::Out_File);
   // Every line reaches the console at once, and nothing is left to flush
   // when the program ends by a failure.
   std::setvbuf(Standard_Output->stream, nullptr, _IONBF, 0);

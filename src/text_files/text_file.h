@@ -40,8 +40,9 @@ struct Text_File_Record {
   Count page_number = 1;
   Count line_number = 1;
   Count column_number = 1;
-  Count line_length = 0;  // 0: unbounded
-  Count page_length = 0;  // 0: unbounded
+  // 0: unbounded. No operation bounds either, so nothing reads them.
+  Count line_length = 0;
+  Count page_length = 0;
   // A line terminator, and after it possibly a page mark, were consumed by
   // End_Of_File while the reading position is still in front of them.
   bool line_mark_pending = false;
