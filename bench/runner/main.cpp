@@ -1,15 +1,18 @@
 // The benchmark runner: makes each workload's input, copies it with
-// linecopy, the floor program and tee, standard output to /dev/null and to
-// a pipe, alternating the three within each round, checks every copy, and
-// prints the table and the targets.
+// linecopy, the two floor programs and tee, standard output to /dev/null
+// and to a pipe, alternating the four within each round, checks every copy,
+// and prints where it ran, the table and the targets.
 //
-//   bench_runner LINECOPY FLOOR WORK_DIRECTORY [--smoke] [--under-wine LINECOPY_EXE]
+//   bench_runner LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke]
+//                [--under-wine LINECOPY_EXE]
 //
 // --smoke runs tiny inputs and judges no target: it shows that the
 // benchmark still works. --under-wine also measures the Windows program's
 // memory on one long line, under the wine of the environment. Exit status
 // 1 when something failed or a target was missed.
+#include <linux/magic.h>
 #include <sys/stat.h>
+#include <sys/statfs.h>
 #include <sys/utsname.h>
 #include <unistd.h>
 
@@ -113,6 +116,16 @@ void Print_Machine(std::FILE* to) {
                model.c_str(), system.sysname, system.release);
 }
 
+// On tmpfs the copies measure the programs; on a disk file system, its
+// writeback of output.txt runs partly in the copy's own time and dilutes
+// what the programs differ by.
+void Print_Work_Directory(const std::string& directory, std::FILE* to) {
+  struct statfs system;
+  const bool in_memory = statfs(directory.c_str(), &system) == 0 && system.f_type == TMPFS_MAGIC;
+  std::fprintf(to, "work directory: %s, %s\n", directory.c_str(),
+               in_memory ? "tmpfs" : "not tmpfs: the disk's writeback weighs on every figure");
+}
+
 // The contenders run in the work directory, so their paths must not be
 // relative to this one.
 std::string Absolute(const char* path) {
@@ -151,6 +164,7 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
   }
 
   Print_Machine(stdout);
+  Print_Work_Directory(work_directory, stdout);
   Print_Table(results, stdout);
   if (under_wine) Print_Under_Wine(*under_wine, stdout);
   if (smoke) {
@@ -170,8 +184,8 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
 int main(int argc, char** argv) {
   bool smoke = false;
   std::optional<std::string> windows_program;
-  bool usage = argc < 4;
-  for (int index = 4; index < argc && !usage; ++index) {
+  bool usage = argc < 5;
+  for (int index = 5; index < argc && !usage; ++index) {
     if (std::strcmp(argv[index], "--smoke") == 0) {
       smoke = true;
     } else if (std::strcmp(argv[index], "--under-wine") == 0 && index + 1 < argc) {
@@ -182,18 +196,20 @@ int main(int argc, char** argv) {
   }
   if (usage) {
     std::fprintf(stderr,
-                 "usage: %s LINECOPY FLOOR WORK_DIRECTORY [--smoke] [--under-wine LINECOPY_EXE]\n",
+                 "usage: %s LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke] "
+                 "[--under-wine LINECOPY_EXE]\n",
                  argv[0]);
     return 2;
   }
   try {
     const std::array<bench::Contender, bench::Contender_Count> contenders = {{
         {"linecopy", {bench::Absolute(argv[1])}, false},
-        {"floor", {bench::Absolute(argv[2])}, false},
+        {"getline floor", {bench::Absolute(argv[2])}, false},
+        {"chunk floor", {bench::Absolute(argv[3])}, false},
         {"tee", {"tee", "output.txt"}, true},
     }};
     if (windows_program) windows_program = bench::Absolute(windows_program->c_str());
-    return bench::Run_Benchmark(contenders, argv[3], smoke, windows_program);
+    return bench::Run_Benchmark(contenders, argv[4], smoke, windows_program);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
     return 1;

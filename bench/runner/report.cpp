@@ -28,13 +28,17 @@ double Median_Seconds(const Result& result, Contender_Index who) {
 
 // The median of the ratios taken within each round, so that a slow moment of
 // the machine weighs on both sides of a ratio alike.
-double Median_Ratio(const Result& result, Contender_Index over) {
+double Median_Ratio(const Result& result, Contender_Index who, Contender_Index over) {
   std::vector<double> ratios;
   ratios.reserve(result.rounds.size());
   for (const Round& round : result.rounds) {
-    ratios.push_back(round[Linecopy].seconds / round[over].seconds);
+    ratios.push_back(round[who].seconds / round[over].seconds);
   }
   return Median(ratios);
+}
+
+double Median_Ratio(const Result& result, Contender_Index over) {
+  return Median_Ratio(result, Linecopy, over);
 }
 
 double Peak_MiB(const Result& result, Contender_Index who) {
@@ -84,7 +88,7 @@ class Target_Printer {
  public:
   explicit Target_Printer(std::FILE* to) : to_(to) {}
   void Check(const std::string& what, double figure, const char* relation, double limit, bool met) {
-    std::fprintf(to_, "  %-58s %10.3f %2s %-10.3f %s\n", what.c_str(), figure, relation, limit,
+    std::fprintf(to_, "  %-64s %10.3f %2s %-10.3f %s\n", what.c_str(), figure, relation, limit,
                  met ? "met" : "MISSED");
     all_met_ = all_met_ && met;
   }
@@ -98,19 +102,27 @@ class Target_Printer {
 }  // namespace
 
 void Print_Table(const std::vector<Result>& results, std::FILE* to) {
-  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %9s %9s %9s | %8s %8s | %8s %8s %8s\n", "workload",
-               "size", "lines", "stdout", "rounds", "linecopy", "floor", "tee", "lc/floor",
-               "lc/tee", "lc MiB", "floorMiB", "tee MiB");
-  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %9s %9s %9s | %8s %8s | %8s %8s %8s\n", "", "", "", "",
-               "", "median s", "median s", "median s", "median", "median", "peak", "peak", "peak");
+  // What the chunk floor takes beyond the getline floor is the cost of the
+  // mechanism itself; what linecopy takes beyond the chunk floor is its own.
+  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %8s %8s %8s %8s | %7s %7s %7s %7s | %7s %7s %7s %7s\n",
+               "workload", "size", "lines", "stdout", "rounds", "linecopy", "getline", "chunk",
+               "tee", "lc/getl", "chk/get", "lc/chk", "lc/tee", "lc", "getline", "chunk", "tee");
+  std::fprintf(to, "%-12s %8s %9s %-9s %6s | %8s %8s %8s %8s | %7s %7s %7s %7s | %7s %7s %7s %7s\n",
+               "", "", "", "", "", "median s", "floor", "floor", "", "median", "median", "median",
+               "median", "MiB", "MiB", "MiB", "MiB");
   for (const Result& result : results) {
-    std::fprintf(
-        to, "%-12s %8s %9llu %-9s %6zu | %9.3f %9.3f %9.3f | %8.3f %8.3f | %8.1f %8.1f %8.1f\n",
-        result.workload.name.c_str(), Size_Text(result.input.bytes).c_str(),
-        static_cast<unsigned long long>(result.input.lines), Sink_Name(result.sink),
-        result.rounds.size(), Median_Seconds(result, Linecopy), Median_Seconds(result, Floor),
-        Median_Seconds(result, Tee), Median_Ratio(result, Floor), Median_Ratio(result, Tee),
-        Peak_MiB(result, Linecopy), Peak_MiB(result, Floor), Peak_MiB(result, Tee));
+    std::fprintf(to,
+                 "%-12s %8s %9llu %-9s %6zu | %8.3f %8.3f %8.3f %8.3f | %7.3f %7.3f %7.3f %7.3f | "
+                 "%7.1f %7.1f %7.1f %7.1f\n",
+                 result.workload.name.c_str(), Size_Text(result.input.bytes).c_str(),
+                 static_cast<unsigned long long>(result.input.lines), Sink_Name(result.sink),
+                 result.rounds.size(), Median_Seconds(result, Linecopy),
+                 Median_Seconds(result, Getline_Floor), Median_Seconds(result, Chunk_Floor),
+                 Median_Seconds(result, Tee), Median_Ratio(result, Getline_Floor),
+                 Median_Ratio(result, Chunk_Floor, Getline_Floor),
+                 Median_Ratio(result, Chunk_Floor), Median_Ratio(result, Tee),
+                 Peak_MiB(result, Linecopy), Peak_MiB(result, Getline_Floor),
+                 Peak_MiB(result, Chunk_Floor), Peak_MiB(result, Tee));
   }
 }
 
@@ -118,12 +130,29 @@ bool Print_Targets(const std::vector<Result>& results, std::FILE* to) {
   Target_Printer targets(to);
   std::fprintf(to, "targets:\n");
   for (const Result& result : results) {
-    const double over_floor = Median_Ratio(result, Floor);
-    // A copy of two lines is all start-up and exit, where the C++ program
-    // has more to set up than the C one however it is linked.
-    const double limit = result.workload.shape == Shape::Two_Lines ? 1.15 : 1.10;
-    targets.Check(Joined({"linecopy/floor, ", result.workload.name, " ",
-                          Size_Text(result.input.bytes), ", ", Sink_Name(result.sink)}),
+    // Short lines cost little more to read in chunks than whole; the
+    // chunks of longer lines cost what the mechanism costs, and there
+    // linecopy must do better than its plain form.
+    Contender_Index floor = Getline_Floor;
+    double limit = 1.10;
+    switch (result.workload.shape) {
+      case Shape::Two_Lines:
+        // All start-up and exit, where the C++ program has more to set up
+        // than the C one however it is linked.
+        limit = 1.15;
+        break;
+      case Shape::Short_Lines:
+        break;
+      case Shape::Page_Lines:
+      case Shape::One_Line:
+        floor = Chunk_Floor;
+        limit = 0.95;
+        break;
+    }
+    const double over_floor = Median_Ratio(result, floor);
+    targets.Check(Joined({"linecopy/", floor == Chunk_Floor ? "chunk floor, " : "getline floor, ",
+                          result.workload.name, " ", Size_Text(result.input.bytes), ", ",
+                          Sink_Name(result.sink)}),
                   over_floor, "<=", limit, over_floor <= limit);
   }
   for (Sink sink : {Sink::Null_Device, Sink::Pipe}) {

@@ -10,7 +10,9 @@
 
 namespace bench {
 
-enum Contender_Index { Linecopy, Floor, Tee, Contender_Count };
+// The getline floor reads whole lines with the C library; the chunk floor
+// reads them in the plain form of linecopy's mechanism.
+enum Contender_Index { Linecopy, Getline_Floor, Chunk_Floor, Tee, Contender_Count };
 
 // One repetition: every contender once, on the same input and sink.
 using Round = std::array<Measured, Contender_Count>;
