@@ -12,39 +12,44 @@ namespace {
 using failures::Raise_At;
 using namespace failures::io_failures;
 
-// One chunk is read into this area; its last place takes the NUL that the
-// stream's line read puts behind the bytes.
-constexpr int Scratch_Size = 80;
-constexpr int Chunk = Scratch_Size - 1;
+// The places that one chunk step uses: the bytes it delivers, at most
+// Chunk, and the NUL that the stream's line read puts behind them.
+constexpr int Chunk_Places = 80;
+constexpr int Chunk = Chunk_Places - 1;
 
 enum class Chunk_End { Line_Goes_On, Line_Ended };
 
-// Reads at most size - 1 bytes of the current line into item after *stored.
-// The stream puts a NUL behind what it read, and the area was filled with
-// line terminators first, so the first terminator found tells what
-// happened: followed by that NUL it is the input's own; otherwise it is a
-// filler found because the input ended, with the NUL just in front of it.
-// Only the byte after the first terminator is looked at, so NUL bytes in the
-// input pass as ordinary characters.
+// Reads at most size - 1 bytes of the current line straight into item after
+// stored, where size places are left. The places were filled with line
+// terminators first, and the stream puts a NUL behind what it read, so the
+// bytes in front of that NUL are the line's and already where they belong,
+// and only a NUL in the last place means that every place was read.
+// Otherwise the first terminator found tells what happened: followed by
+// that NUL it is the input's own; if not, it is a filler found because the
+// input ended, with the NUL just in front of it. Only the byte after the
+// first terminator is looked at, so NUL bytes in the input pass as ordinary
+// characters.
 Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
-  char scratch[Scratch_Size];
-  std::memset(scratch, Line_Terminator, size);
-  if (std::fgets(scratch, size, file->stream) == nullptr) {
+  char* const chunk = item + stored;
+  std::memset(chunk, Line_Terminator, size);
+  if (std::fgets(chunk, size, file->stream) == nullptr) {
     if (std::ferror(file->stream) != 0) Raise_Stream_Error(file);
     if (stored > 0) return Chunk_End::Line_Ended;  // an unterminated last line
     Raise_At(End_Error);
   }
-  const void* found = std::memchr(scratch, Line_Terminator, size);
-  if (found == nullptr) {
-    std::memcpy(item + stored, scratch, size - 1);
-    stored += size - 1;
-    return Chunk_End::Line_Goes_On;
+  // Most chunks of a long line are read whole, and need no search.
+  if (chunk[size - 1] == '\0') {
+    if (chunk[size - 2] != Line_Terminator) {
+      stored += size - 1;
+      return Chunk_End::Line_Goes_On;
+    }
+    stored += size - 2;
+    return Chunk_End::Line_Ended;
   }
-  const int before = static_cast<int>(static_cast<const char*>(found) - scratch);
-  const bool own_terminator = before + 1 < size && scratch[before + 1] == '\0';
-  const int taken = own_terminator ? before : before - 1;
-  std::memcpy(item + stored, scratch, taken);
-  stored += taken;
+  const void* found = std::memchr(chunk, Line_Terminator, size);
+  const int before = static_cast<int>(static_cast<const char*>(found) - chunk);
+  const bool own_terminator = before + 1 < size && chunk[before + 1] == '\0';
+  stored += own_terminator ? before : before - 1;
   return Chunk_End::Line_Ended;
 }
 
@@ -59,10 +64,9 @@ Count Get_Line(Text_File file, std::span<char> item) {
 
   if (Finish_Pending_Line(file)) return stored;
   // The full chunks are read apart from the short last one, so that their
-  // fixed size lets the scratch area be filled, and a chunk copied, without
-  // a call.
-  for (; left >= Scratch_Size; left -= Chunk) {
-    if (Get_Chunk(file, bytes, stored, Scratch_Size) == Chunk_End::Line_Ended) {
+  // fixed size lets their places be filled without a call.
+  for (; left >= Chunk_Places; left -= Chunk) {
+    if (Get_Chunk(file, bytes, stored, Chunk_Places) == Chunk_End::Line_Ended) {
       Finish_Line(file);
       return stored;
     }

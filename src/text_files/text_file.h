@@ -75,7 +75,9 @@ void New_Line(Text_File file, Count spacing = 1);
 // held, reusing its storage.
 void Get_Line(Text_File file, Line& line);
 // Fills item from the current line; the number of bytes stored. The line's
-// terminator is consumed only when the line ended within item.
+// terminator is consumed only when the line ended within item. The places
+// of item behind the bytes stored are the read's working room: what they
+// held is not kept.
 Count Get_Line(Text_File file, std::span<char> item);
 // True when the input holds no further line.
 bool End_Of_File(Text_File file);
