@@ -1,4 +1,3 @@
-#include <cerrno>
 #include <cstdio>
 
 #include "text_files/internal.h"
@@ -28,12 +27,6 @@ void Ungetc(int byte, Text_File file) {
 
 void Putc(int byte, Text_File file) {
   if (std::fputc(byte, file->stream) == EOF) Raise_Stream_Error(file);
-}
-
-void Write_Buf(Text_File file, const char* bytes, std::size_t size) {
-  if (size != 0 && std::fwrite(bytes, size, 1, file->stream) != 1) {
-    Raise_Device_Error(file, errno);
-  }
 }
 
 }  // namespace text_files

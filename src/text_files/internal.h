@@ -2,6 +2,8 @@
 // outside it.
 #pragma once
 
+#include <cerrno>
+#include <cstdio>
 #include <limits>
 #include <source_location>
 
@@ -66,7 +68,14 @@ int Getc(Text_File file);
 int Peekc(Text_File file);  // the next byte, left in the stream
 void Ungetc(int byte, Text_File file);
 void Putc(int byte, Text_File file);
-void Write_Buf(Text_File file, const char* bytes, std::size_t size);
+
+// Every line is written with two of these, so it is inline and only its
+// failure is a call.
+inline void Write_Buf(Text_File file, const char* bytes, std::size_t size) {
+  if (size != 0 && std::fwrite(bytes, size, 1, file->stream) != 1) {
+    Raise_Device_Error(file, errno);
+  }
+}
 
 // --- Reading --------------------------------------------------------------
 
