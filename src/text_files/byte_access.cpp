@@ -4,10 +4,8 @@
 
 namespace text_files {
 
-int Getc(Text_File file) {
-  const int byte = std::fgetc(file->stream);
-  if (byte == EOF && std::ferror(file->stream) != 0) Raise_Stream_Error(file);
-  return byte;
+void Raise_Getc_Failure(Text_File file) {
+  Raise_Stream_Error(file);
 }
 
 int Peekc(Text_File file) {
@@ -20,9 +18,8 @@ int Peekc(Text_File file) {
   return byte;
 }
 
-void Ungetc(int byte, Text_File file) {
-  if (byte == EOF) return;
-  if (std::ungetc(byte, file->stream) == EOF) Raise_Stream_Error(file);
+void Raise_Ungetc_Failure(Text_File file) {
+  Raise_Stream_Error(file);
 }
 
 void Putc(int byte, Text_File file) {

@@ -64,9 +64,24 @@ failures::Message_Text Errno_Message(std::string_view name, int error_number);
 
 // --- Byte access ----------------------------------------------------------
 
-int Getc(Text_File file);
+// Each line takes a Getc and an Ungetc for the page mark after its
+// terminator, so both are inline and only their failures are calls, raised
+// where each has a place of its own to name.
+[[noreturn]] void Raise_Getc_Failure(Text_File file);
+[[noreturn]] void Raise_Ungetc_Failure(Text_File file);
+
+inline int Getc(Text_File file) {
+  const int byte = std::fgetc(file->stream);
+  if (byte == EOF && std::ferror(file->stream) != 0) Raise_Getc_Failure(file);
+  return byte;
+}
+
+inline void Ungetc(int byte, Text_File file) {
+  if (byte == EOF) return;
+  if (std::ungetc(byte, file->stream) == EOF) Raise_Ungetc_Failure(file);
+}
+
 int Peekc(Text_File file);  // the next byte, left in the stream
-void Ungetc(int byte, Text_File file);
 void Putc(int byte, Text_File file);
 
 // Every line is written with two of these, so it is inline and only its
