@@ -8,7 +8,7 @@ void Raise_Getc_Failure(Text_File file) {
   Raise_Stream_Error(file);
 }
 
-int Peekc(Text_File file) {
+int Nextc(Text_File file) {
   const int byte = std::fgetc(file->stream);
   if (byte == EOF) {
     if (std::ferror(file->stream) != 0) Raise_Stream_Error(file);

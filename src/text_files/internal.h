@@ -81,7 +81,7 @@ inline void Ungetc(int byte, Text_File file) {
   if (std::ungetc(byte, file->stream) == EOF) Raise_Ungetc_Failure(file);
 }
 
-int Peekc(Text_File file);  // the next byte, left in the stream
+int Nextc(Text_File file);  // the next byte, left in the stream
 void Putc(int byte, Text_File file);
 
 // Every line is written with two of these, so it is inline and only its

@@ -85,7 +85,7 @@ bool End_Of_File(Text_File file) {
     }
     file->line_mark_pending = true;
   } else if (file->page_mark_pending) {
-    return Peekc(file) == EOF;
+    return Nextc(file) == EOF;
   }
   switch (Look_After_Terminator(file)) {
     case After_Terminator::Input_Ended:
@@ -93,7 +93,7 @@ bool End_Of_File(Text_File file) {
     case After_Terminator::Page_Mark:
       // Recorded, so that finishing the line does not look for it again.
       file->page_mark_pending = true;
-      return Peekc(file) == EOF;
+      return Nextc(file) == EOF;
     case After_Terminator::More_Input:
       break;
   }
