@@ -42,7 +42,8 @@ const char* Error_Text(int error_number);
 
 // --- File-system queries --------------------------------------------------
 
-enum class File_Kind : std::uint8_t { Regular, Directory, Other };
+// A pipe, named or not, gives its reader what its writers wrote.
+enum class File_Kind : std::uint8_t { Regular, Directory, Pipe, Other };
 
 // Which file an open stream leads to, whatever names lead there: device and
 // file number, or volume serial number and file index. A volume of 0 is one

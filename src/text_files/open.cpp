@@ -80,9 +80,13 @@ void Refuse_Unusable_File(Text_File record, std::FILE* stream, const char* name,
   if (status.error_number != 0) Refuse(record, stream, name, status.error_number);
   if (status.kind == platform::File_Kind::Directory) Refuse(record, stream, name, EISDIR);
   if (!status.identity) return;
-  // Read from the file that standard output appends to, the copy would read
-  // its own lines for ever; written over, it would lose what it has not read.
-  if (!create && status.kind == platform::File_Kind::Regular && Standard_Output->identity &&
+  // What standard output writes into the input comes back to be read when
+  // the input is a file or a pipe: the copy would read its own lines for
+  // ever, and a file written over would lose what has not been read. A
+  // terminal or the null device gives back nothing of what it is sent.
+  const bool gives_back_what_is_written =
+      status.kind == platform::File_Kind::Regular || status.kind == platform::File_Kind::Pipe;
+  if (!create && gives_back_what_is_written && Standard_Output->identity &&
       platform::Same_File(*Standard_Output->identity, *status.identity)) {
     Refuse(record, stream, {name, ": is the same file as standard output"});
   }

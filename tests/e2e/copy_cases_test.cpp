@@ -27,7 +27,9 @@ Expected Copied(std::string_view lf_text) {
   return {copy, copy, "", 0};
 }
 
-enum class Input_Kind { Regular_File, Fifo, Null_Device_Link, Missing };
+// Terminal: input.txt names the terminal that is standard output, and the
+// input is typed at it.
+enum class Input_Kind { Regular_File, Fifo, Null_Device_Link, Terminal, Missing };
 
 struct Copy_Case {
   const char* name;
@@ -181,6 +183,12 @@ const Copy_Case Copy_Cases[] = {
            return Expected{With_Line_Ends("\n"), "", "", 0};
          },
      .standard_output = Standard_Output::Null_Device},
+    // Interactive use: lines typed at the terminal come back on it, and
+    // nothing that is shown there is read again.
+    {.name = "Input_And_Standard_Output_On_One_Terminal",
+     .input_kind = Input_Kind::Terminal,
+     .input = [] { return "typed\nat the terminal\n"; },
+     .expected = [] { return Copied("typed\nat the terminal\n"); }},
     // Lines that fill the reader's buffers exactly come back before the
     // producer sends the next or ends the input.
     {.name = "Lines_Of_Buffer_Length_Passed_On_At_Once_Through_A_Fifo",
@@ -218,6 +226,9 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   if (copy_case.input_kind == Input_Kind::Null_Device_Link && Under_Runner()) {
     GTEST_SKIP() << "behind the runner, a link to /dev/null does not lead to the null device";
   }
+  if (copy_case.input_kind == Input_Kind::Terminal && Under_Runner()) {
+    GTEST_SKIP() << "behind the runner, a link to a terminal does not lead to the console";
+  }
   if (copy_case.working_directory_length != 0 && Under_Runner()) {
     GTEST_SKIP() << "behind the runner, paths have the platform's own limit";
   }
@@ -250,6 +261,10 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
       break;
     case Input_Kind::Null_Device_Link:
       directory.Make_Symlink(Input_Name, "/dev/null");
+      break;
+    case Input_Kind::Terminal:
+      options.standard_output = Standard_Output::Terminal_Read_As_Input;
+      options.typed_at_terminal = copy_case.input();
       break;
     case Input_Kind::Missing:
       break;

@@ -272,6 +272,21 @@ const Failure_Case Failure_Cases[] = {
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
      .input_file = Two_Lines},
+    // Standard output writes into the FIFO that is the input: the copy
+    // would read each line back for ever, and output.txt grow with it.
+    {.name = "Standard_Output_Into_The_Input_Fifo",
+     .set_up =
+         [](const Scratch_Directory& directory, Run_Options& options) {
+           directory.Make_Fifo(Input_Name);
+           directory.Write_Output("old\n");
+           options.input_fifo_bytes = Two_Lines;
+           options.standard_output = Standard_Output::Read_Write_On_Input;
+           options.time_limit = std::chrono::seconds(20);
+         },
+     .report = Input_Same_As_Standard_Output,
+     .output_kind = Output_File::Untouched,
+     .output_file = "old\n",
+     .needs_the_native_platform = "the platform of a build behind a runner has no FIFOs"},
     // Written over from its start, the input would lose lines not yet read.
     {.name = "Standard_Output_Read_Write_On_The_Input",
      .set_up =

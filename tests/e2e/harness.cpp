@@ -8,6 +8,7 @@
 #include <sys/resource.h>
 #include <sys/syscall.h>
 #include <sys/wait.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <atomic>
@@ -92,7 +93,8 @@ bool Give_Up_Permission_Override() {
 // Runs in the forked child: only system calls from here to exec.
 [[noreturn]] void Become_Program(const Scratch_Directory& directory, const Run_Options& options,
                                  const Pipe& input, const Pipe& output, const Pipe& error,
-                                 const Pipe& broken, int report, char* const* argv) {
+                                 const Pipe& broken, const char* terminal, int report,
+                                 char* const* argv) {
   int step = 0;
   auto fail = [&] {
     const Start_Error failure{step, errno};
@@ -128,6 +130,15 @@ bool Give_Up_Permission_Override() {
     new_output = open(Input_Name.data(), output_flags | O_CLOEXEC);
   } else if (options.standard_output == Standard_Output::Onto_Output) {
     new_output = open(Output_Name.data(), output_flags | O_CLOEXEC, 0644);
+  } else if (options.standard_output == Standard_Output::Terminal_Read_As_Input) {
+    // The lines come back as they were written and what is typed is not
+    // shown again, so that standard output holds the program's bytes alone.
+    new_output = open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
+    termios settings{};
+    if (new_output < 0 || tcgetattr(new_output, &settings) != 0) fail();
+    settings.c_lflag &= ~static_cast<tcflag_t>(ECHO | ECHONL);
+    settings.c_oflag &= ~static_cast<tcflag_t>(OPOST);
+    if (tcsetattr(new_output, TCSANOW, &settings) != 0) fail();
   }
   if (new_output < 0) fail();
   if (dup2(new_input, 0) < 0 || dup2(new_output, 1) < 0 || dup2(error.write, 2) < 0) fail();
@@ -190,7 +201,28 @@ void Feed_Fifo(const std::filesystem::path& fifo, const std::string& bytes,
   close(descriptor);
 }
 
-// Reads what is there; false at the end of the pipe.
+// The terminal's controlling end, and the name of the end that the program
+// is given.
+struct Terminal {
+  int controlling = -1;
+  std::string name;
+};
+
+Terminal Make_Terminal() {
+  Terminal terminal;
+  terminal.controlling = posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+  char name[128];
+  if (terminal.controlling < 0 || grantpt(terminal.controlling) != 0 ||
+      unlockpt(terminal.controlling) != 0 ||
+      ptsname_r(terminal.controlling, name, sizeof name) != 0) {
+    throw std::system_error(errno, std::generic_category(), "pseudo-terminal");
+  }
+  terminal.name = name;
+  return terminal;
+}
+
+// Reads what is there; false at the end of the pipe, or once a terminal
+// has no program left on it.
 bool Read_Available(int descriptor, std::string& into) {
   char block[65536];
   for (;;) {
@@ -247,10 +279,18 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   Pipe broken = Make_Pipe();
   Close(broken.read);
   Pipe report = Make_Pipe();
+  const bool on_terminal = options.standard_output == Standard_Output::Terminal_Read_As_Input;
+  Terminal terminal;
+  if (on_terminal) {
+    terminal = Make_Terminal();
+    std::filesystem::create_symlink(
+        terminal.name, options.working_directory.value_or(directory.Path()) / Input_Name);
+  }
 
   const pid_t child = fork();
   if (child == 0) {
-    Become_Program(directory, options, input, output, error, broken, report.write, argv.data());
+    Become_Program(directory, options, input, output, error, broken, terminal.name.c_str(),
+                   report.write, argv.data());
   }
   Close(input.read);
   Close(output.write);
@@ -272,9 +312,12 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     Close(input.write);
     Close(output.read);
     Close(error.read);
+    Close(terminal.controlling);
     ADD_FAILURE() << result.start_failure;
     return result;
   }
+  // What the program writes to a terminal arrives at its controlling end.
+  const int shown = on_terminal ? terminal.controlling : output.read;
 
   std::atomic<bool> ended = false;
   std::atomic<std::size_t> echoed = 0;
@@ -283,6 +326,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
       Write_All(input.write, options.standard_input_bytes);
     }
     Close(input.write);
+    if (on_terminal) {
+      constexpr char End_Of_Input_Key = 4;  // Ctrl-D at the start of a line
+      Write_All(terminal.controlling, options.typed_at_terminal + End_Of_Input_Key);
+    }
   });
   std::thread fifo_feeder;
   if (options.input_fifo_bytes) {
@@ -291,9 +338,9 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
                     std::cref(ended), options.input_fifo_waits_for_echo ? &echoed : nullptr);
   }
 
-  fcntl(output.read, F_SETFL, O_NONBLOCK);
+  fcntl(shown, F_SETFL, O_NONBLOCK);
   fcntl(error.read, F_SETFL, O_NONBLOCK);
-  pollfd streams[2] = {{output.read, POLLIN, 0}, {error.read, POLLIN, 0}};
+  pollfd streams[2] = {{shown, POLLIN, 0}, {error.read, POLLIN, 0}};
   std::string* captured[2] = {&result.standard_output, &result.standard_error};
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   bool reaped = false;
@@ -335,6 +382,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   if (fifo_feeder.joinable()) fifo_feeder.join();
   Close(output.read);
   Close(error.read);
+  Close(terminal.controlling);
   return result;
 }
 

@@ -71,6 +71,10 @@ enum class Standard_Output {
   Appended_To_Input,    // >> input.txt
   Read_Write_On_Input,  // 1<> input.txt
   Onto_Output,          // > output.txt
+  // A terminal of the run's own (a pseudo-terminal, echo and output
+  // processing off), which the harness also links input.txt to: what is
+  // typed at it is Run_Options::typed_at_terminal, then the end-of-input key.
+  Terminal_Read_As_Input,
 };
 enum class Standard_Error { Captured, Closed };
 
@@ -82,6 +86,7 @@ struct Run_Options {
   std::string standard_input_bytes;  // what a Fed standard input delivers, through a pipe
   Standard_Output standard_output = Standard_Output::Captured;
   Standard_Error standard_error = Standard_Error::Captured;
+  std::string typed_at_terminal;
   // Written to the FIFO input.txt (Scratch_Directory::Make_Fifo) once the
   // program opens it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;

@@ -198,6 +198,19 @@ TEST(Query_File, A_Device_Is_Other_And_Has_No_Identity) {
   EXPECT_FALSE(device.status.identity);
 }
 
+TEST(Query_File, A_Pipe_Is_A_Pipe_And_Has_No_Identity) {
+  int ends[2];
+  ASSERT_EQ(_pipe(ends, 64, _O_TEXT), 0);
+  std::FILE* stream = _fdopen(ends[0], "rt");
+  ASSERT_NE(stream, nullptr);
+  const platform::File_Status status = platform::Query_File(stream);
+  std::fclose(stream);
+  _close(ends[1]);
+  EXPECT_EQ(status.error_number, 0);
+  EXPECT_EQ(status.kind, platform::File_Kind::Pipe);
+  EXPECT_FALSE(status.identity);
+}
+
 TEST(Error_Text, Is_The_Libraries_Text_Or_Nothing) {
   EXPECT_STREQ(platform::Error_Text(ENOENT), "No such file or directory");
   EXPECT_STREQ(platform::Error_Text(EACCES), "Permission denied");

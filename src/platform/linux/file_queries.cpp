@@ -52,9 +52,10 @@ File_Status Query_File(std::FILE* stream) {
     result.error_number = errno;
     return result;
   }
-  result.kind = S_ISREG(status.st_mode)   ? File_Kind::Regular
-                : S_ISDIR(status.st_mode) ? File_Kind::Directory
-                                          : File_Kind::Other;
+  result.kind = S_ISREG(status.st_mode)    ? File_Kind::Regular
+                : S_ISDIR(status.st_mode)  ? File_Kind::Directory
+                : S_ISFIFO(status.st_mode) ? File_Kind::Pipe
+                                           : File_Kind::Other;
   result.is_empty = status.st_size == 0;
   result.identity = File_Identity{static_cast<std::uint64_t>(status.st_dev),
                                   static_cast<std::uint64_t>(status.st_ino)};

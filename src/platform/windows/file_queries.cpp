@@ -96,6 +96,7 @@ File_Status Query_File(std::FILE* stream) {
     result.error_number = EIO;
     return result;
   }
+  if (type == FILE_TYPE_PIPE) result.kind = File_Kind::Pipe;
   if (type != FILE_TYPE_DISK) return result;
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information) != 0) {
