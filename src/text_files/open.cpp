@@ -93,7 +93,9 @@ void Refuse_Unusable_File(Text_File record, std::FILE* stream, const char* name,
   // Emptied, the input would be gone before it was read.
   if (create) {
     if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
-      Refuse(record, stream, {name, ": is the same file as ", input});
+      failures::Message_Text message{name, ": is the same file as "};
+      message.Append_Quoted(input);
+      Refuse(record, stream, message);
     }
   }
 }
