@@ -51,34 +51,43 @@ const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) 
   return nullptr;
 }
 
-// The full name's block, given back whichever way the open ends.
+// The full name's block, the record and the stream are each given back by
+// their owner whichever way the open ends, until the record is linked.
 struct Free_Block {
   void operator()(char* block) const { std::free(block); }
 };
 using Full_Name_Block = std::unique_ptr<char, Free_Block>;
 
+struct Give_Back_Record {
+  void operator()(Text_File record) const { Release_Record(record); }
+};
+using Record_Owner = std::unique_ptr<Text_File_Record, Give_Back_Record>;
+
+struct Close_Stream {
+  void operator()(std::FILE* stream) const { platform::Close_Stream(stream); }
+};
+using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
+
 // Nothing of the file has been changed when an open is refused: a file
 // opened for writing is emptied only after every check.
-[[noreturn]] void Refuse(Text_File record, std::FILE* stream, const failures::Message_Text& message,
-                         bool missing = false) {
-  if (stream != nullptr) platform::Close_Stream(stream);
-  Release_Record(record);
-  Raise_Exception(missing ? Name_Error : Use_Error, message);
+[[noreturn]] void Refuse(const failures::Exception_Data& kind,
+                         const failures::Message_Text& message) {
+  Raise_Exception(kind, message);
 }
 
-[[noreturn]] void Refuse(Text_File record, std::FILE* stream, const char* name, int error_number) {
-  Refuse(record, stream, Errno_Message(name, error_number), error_number == ENOENT);
+// A file that is not there is Name_Error; every other refusal Use_Error.
+[[noreturn]] void Refuse(const char* name, int error_number) {
+  Refuse(error_number == ENOENT ? Name_Error : Use_Error, Errno_Message(name, error_number));
 }
 
 // A file is told by what the system says of the open stream, never by its
 // name: any number of names and links may lead to one file.
-void Refuse_Unusable_File(Text_File record, std::FILE* stream, const char* name,
-                          const platform::File_Status& status, bool create) {
+void Refuse_Unusable_File(const char* name, const platform::File_Status& status, bool create) {
   // How a file is read depends on what it is (a page mark is skipped only
   // in a regular file), and whether it may be emptied on what it is and
   // which file it is: one that cannot be told is neither read nor written.
-  if (status.error_number != 0) Refuse(record, stream, name, status.error_number);
-  if (status.kind == platform::File_Kind::Directory) Refuse(record, stream, name, EISDIR);
+  if (status.error_number != 0) Refuse(name, status.error_number);
+  if (status.kind == platform::File_Kind::Directory) Refuse(name, EISDIR);
   if (!status.identity) return;
   // What standard output writes into the input comes back to be read when
   // the input is a file or a pipe: the copy would read its own lines for
@@ -88,14 +97,14 @@ void Refuse_Unusable_File(Text_File record, std::FILE* stream, const char* name,
       status.kind == platform::File_Kind::Regular || status.kind == platform::File_Kind::Pipe;
   if (!create && gives_back_what_is_written && Standard_Output->identity &&
       platform::Same_File(*Standard_Output->identity, *status.identity)) {
-    Refuse(record, stream, {name, ": is the same file as standard output"});
+    Refuse(Use_Error, {name, ": is the same file as standard output"});
   }
   // Emptied, the input would be gone before it was read.
   if (create) {
     if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
       failures::Message_Text message{name, ": is the same file as "};
       message.Append_Quoted(input);
-      Refuse(record, stream, message);
+      Refuse(Use_Error, message);
     }
   }
 }
@@ -119,24 +128,24 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
   Fopen_Mode(mode, create, fopen_mode);
   // Made before the file is opened, so that memory that cannot be had fails
   // the create before it has emptied an existing file.
-  Text_File record = Make_Record(mode, full_name.get());
-  std::FILE* stream = platform::Open_Stream(name, fopen_mode);
-  if (stream == nullptr) Refuse(record, nullptr, name, errno);
-  const platform::File_Status status = platform::Query_File(stream);
-  Refuse_Unusable_File(record, stream, name, status, create);
+  Record_Owner record(Make_Record(mode, full_name.get()));
+  Stream_Owner stream(platform::Open_Stream(name, fopen_mode));
+  if (stream == nullptr) Refuse(name, errno);
+  const platform::File_Status status = platform::Query_File(stream.get());
+  Refuse_Unusable_File(name, status, create);
   // Emptying is all there is to do to a device or a pipe that is written.
   // A file that is empty already is left alone: some file systems take a
   // cut to nothing as the sign of a file being replaced and write it out
   // at its close, which costs a short copy a tenth of its time.
   if (create && status.kind == platform::File_Kind::Regular && !status.is_empty &&
-      !platform::Empty_File(stream)) {
-    Refuse(record, stream, name, errno);
+      !platform::Empty_File(stream.get())) {
+    Refuse(name, errno);
   }
-  record->stream = stream;
+  record->stream = stream.release();
   record->is_regular_file = status.kind == platform::File_Kind::Regular;
   record->identity = status.identity;
 
-  file = record;
+  file = record.release();
   Chain_File(file);
 }
 
