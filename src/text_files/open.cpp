@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +17,12 @@ using namespace failures::io_failures;
 
 constexpr std::size_t Max_Name_Length = 260;
 
-// The only two combinations this layer is asked for; every stream is opened
-// with text translation where the platform has it.
-void Fopen_Mode(File_Mode mode, bool create, char (&fopen_mode)[4]) {
-  if (mode == File_Mode::In_File && !create) {
-    fopen_mode[0] = 'r';
-  } else if (mode == File_Mode::Out_File && create) {
-    fopen_mode[0] = 'w';
-  } else {
-    Raise_Exception(Use_Error, "mode not supported");
-  }
+// What each open asks of the stream; every stream is opened with text
+// translation where the platform has it.
+enum class Direction : std::uint8_t { Read, Write };
+
+void Fopen_Mode(Direction direction, char (&fopen_mode)[4]) {
+  fopen_mode[0] = direction == Direction::Read ? 'r' : 'w';
   fopen_mode[1] = '\0';
   std::strncat(fopen_mode, platform::Text_Mode_Suffix(), 2);
 }
@@ -82,12 +79,17 @@ using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
 
 // A file is told by what the system says of the open stream, never by its
 // name: any number of names and links may lead to one file.
-void Refuse_Unusable_File(const char* name, const platform::File_Status& status, bool create) {
-  // How a file is read depends on what it is (a page mark is skipped only
-  // in a regular file), and whether it may be emptied on what it is and
-  // which file it is: one that cannot be told is neither read nor written.
+//
+// How a file is read depends on what it is (a page mark is skipped only in
+// a regular file), and whether it may be emptied on what it is and which
+// file it is: one that cannot be told is neither read nor written.
+void Refuse_Untold_Or_Directory(const char* name, const platform::File_Status& status) {
   if (status.error_number != 0) Refuse(name, status.error_number);
   if (status.kind == platform::File_Kind::Directory) Refuse(name, EISDIR);
+}
+
+void Refuse_Unusable_Input(const char* name, const platform::File_Status& status) {
+  Refuse_Untold_Or_Directory(name, status);
   if (!status.identity) return;
   // What standard output writes into the input comes back to be read when
   // the input is a file or a pipe: the copy would read its own lines for
@@ -95,27 +97,30 @@ void Refuse_Unusable_File(const char* name, const platform::File_Status& status,
   // terminal or the null device gives back nothing of what it is sent.
   const bool gives_back_what_is_written =
       status.kind == platform::File_Kind::Regular || status.kind == platform::File_Kind::Pipe;
-  if (!create && gives_back_what_is_written && Standard_Output->identity &&
+  if (gives_back_what_is_written && Standard_Output->identity &&
       platform::Same_File(*Standard_Output->identity, *status.identity)) {
     Refuse(Use_Error, {name, ": is the same file as standard output"});
   }
+}
+
+void Refuse_Unusable_Output(const char* name, const platform::File_Status& status) {
+  Refuse_Untold_Or_Directory(name, status);
+  if (!status.identity) return;
   // Emptied, the input would be gone before it was read.
-  if (create) {
-    if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
-      failures::Message_Text message{name, ": is the same file as "};
-      message.Append_Quoted(input);
-      Refuse(Use_Error, message);
-    }
+  if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
+    failures::Message_Text message{name, ": is the same file as "};
+    message.Append_Quoted(input);
+    Refuse(Use_Error, message);
   }
 }
 
-void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_view form,
-               bool create) {
+// The checks that come before the file is opened; the full name.
+Full_Name_Block Full_Name_Of_New_File(Text_File file, const char* name, std::string_view form) {
   if (file != nullptr) Raise_Exception(Status_Error, "file already open");
   if (!form.empty()) Raise_Exception(Use_Error, "form not supported");
   if (std::strlen(name) > Max_Name_Length) Raise_Exception(Name_Error, "file name too long");
 
-  const Full_Name_Block full_name(platform::Full_Name(name));
+  Full_Name_Block full_name(platform::Full_Name(name));
   if (full_name.get() == nullptr && errno == ENOMEM) {
     Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   }
@@ -123,40 +128,61 @@ void Open_File(Text_File& file, File_Mode mode, const char* name, std::string_vi
     Raise_Exception(Use_Error, Errno_Message(name, errno));
   }
   if (Is_In_Open_Files(full_name.get())) Raise_Exception(Use_Error, "file already open");
+  return full_name;
+}
 
+struct Opened {
+  Record_Owner record;
+  Stream_Owner stream;
+  platform::File_Status status;
+};
+
+Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name, Direction direction) {
   char fopen_mode[4];
-  Fopen_Mode(mode, create, fopen_mode);
+  Fopen_Mode(direction, fopen_mode);
   // Made before the file is opened, so that memory that cannot be had fails
   // the create before it has emptied an existing file.
-  Record_Owner record(Make_Record(mode, full_name.get()));
-  Stream_Owner stream(platform::Open_Stream(name, fopen_mode));
-  if (stream == nullptr) Refuse(name, errno);
-  const platform::File_Status status = platform::Query_File(stream.get());
-  Refuse_Unusable_File(name, status, create);
-  // Emptying is all there is to do to a device or a pipe that is written.
-  // A file that is empty already is left alone: some file systems take a
-  // cut to nothing as the sign of a file being replaced and write it out
-  // at its close, which costs a short copy a tenth of its time.
-  if (create && status.kind == platform::File_Kind::Regular && !status.is_empty &&
-      !platform::Empty_File(stream.get())) {
-    Refuse(name, errno);
-  }
-  record->stream = stream.release();
-  record->is_regular_file = status.kind == platform::File_Kind::Regular;
-  record->identity = status.identity;
+  Opened opened{Record_Owner(Make_Record(mode, full_name)), nullptr, {}};
+  opened.stream.reset(platform::Open_Stream(name, fopen_mode));
+  if (opened.stream == nullptr) Refuse(name, errno);
+  opened.status = platform::Query_File(opened.stream.get());
+  return opened;
+}
 
-  file = record.release();
+// The record, now complete, is the handle's and in the list.
+void Link(Text_File& file, Opened& opened) {
+  Text_File record = opened.record.release();
+  record->stream = opened.stream.release();
+  record->is_regular_file = opened.status.kind == platform::File_Kind::Regular;
+  record->identity = opened.status.identity;
+  file = record;
   Chain_File(file);
 }
 
 }  // namespace
 
 void Open(Text_File& file, File_Mode mode, const char* name, std::string_view form) {
-  Open_File(file, mode, name, form, false);
+  const Full_Name_Block full_name = Full_Name_Of_New_File(file, name, form);
+  if (mode != File_Mode::In_File) Raise_Exception(Use_Error, "mode not supported");
+  Opened opened = Open_By_Name(mode, name, full_name.get(), Direction::Read);
+  Refuse_Unusable_Input(name, opened.status);
+  Link(file, opened);
 }
 
 void Create(Text_File& file, File_Mode mode, const char* name, std::string_view form) {
-  Open_File(file, mode, name, form, true);
+  const Full_Name_Block full_name = Full_Name_Of_New_File(file, name, form);
+  if (mode != File_Mode::Out_File) Raise_Exception(Use_Error, "mode not supported");
+  Opened opened = Open_By_Name(mode, name, full_name.get(), Direction::Write);
+  Refuse_Unusable_Output(name, opened.status);
+  // Emptying is all there is to do to a device or a pipe that is written.
+  // A file that is empty already is left alone: some file systems take a
+  // cut to nothing as the sign of a file being replaced and write it out
+  // at its close, which costs a short copy a tenth of its time.
+  if (opened.status.kind == platform::File_Kind::Regular && !opened.status.is_empty &&
+      !platform::Empty_File(opened.stream.get())) {
+    Refuse(name, errno);
+  }
+  Link(file, opened);
 }
 
 bool Is_Open(Text_File file) {
