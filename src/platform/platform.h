@@ -15,16 +15,15 @@ namespace platform {
 // Everything else about streams is the C library's own and is called by its
 // own names.
 
-// "t" where the stream library tells text streams from binary ones, else "".
-const char* Text_Mode_Suffix();
+enum class Direction : std::uint8_t { Read, Write };
 
-// Opens a stream by name: mode "r" reads, mode "w" writes and creates the
-// file when it is missing, each with Text_Mode_Suffix() behind. A file
-// opened for writing keeps its bytes until Empty_File, so that the caller
-// can first find out which file it is. nullptr with errno set on
-// failure; a directory is refused (as "is a directory") wherever the system
-// refuses to open one at all.
-std::FILE* Open_Stream(const char* name, const char* mode);
+// Opens a stream by name, in text mode where the stream library tells text
+// streams from binary ones: Read reads; Write writes, and creates the file
+// when it is missing. A file opened for writing keeps its bytes until
+// Empty_File, so that the caller can first find out which file it is.
+// nullptr with errno set on failure; a directory is refused (as "is a
+// directory") wherever the system refuses to open one at all.
+std::FILE* Open_Stream(const char* name, Direction direction);
 // Cuts the regular file that the writing stream leads to down to nothing.
 // False with errno set on failure.
 bool Empty_File(std::FILE* stream);

@@ -1,5 +1,4 @@
 #include <cerrno>
-#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -16,16 +15,6 @@ using failures::Raise_Exception;
 using namespace failures::io_failures;
 
 constexpr std::size_t Max_Name_Length = 260;
-
-// What each open asks of the stream; every stream is opened with text
-// translation where the platform has it.
-enum class Direction : std::uint8_t { Read, Write };
-
-void Fopen_Mode(Direction direction, char (&fopen_mode)[4]) {
-  fopen_mode[0] = direction == Direction::Read ? 'r' : 'w';
-  fopen_mode[1] = '\0';
-  std::strncat(fopen_mode, platform::Text_Mode_Suffix(), 2);
-}
 
 bool Is_In_Open_Files(const char* full_name) {
   for (Text_File file = Open_Files; file != nullptr; file = file->next) {
@@ -137,13 +126,12 @@ struct Opened {
   platform::File_Status status;
 };
 
-Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name, Direction direction) {
-  char fopen_mode[4];
-  Fopen_Mode(direction, fopen_mode);
+Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name,
+                    platform::Direction direction) {
   // Made before the file is opened, so that memory that cannot be had fails
   // the create before it has emptied an existing file.
   Opened opened{Record_Owner(Make_Record(mode, full_name)), nullptr, {}};
-  opened.stream.reset(platform::Open_Stream(name, fopen_mode));
+  opened.stream.reset(platform::Open_Stream(name, direction));
   if (opened.stream == nullptr) Refuse(name, errno);
   opened.status = platform::Query_File(opened.stream.get());
   return opened;
@@ -164,7 +152,7 @@ void Link(Text_File& file, Opened& opened) {
 void Open(Text_File& file, File_Mode mode, const char* name, std::string_view form) {
   const Full_Name_Block full_name = Full_Name_Of_New_File(file, name, form);
   if (mode != File_Mode::In_File) Raise_Exception(Use_Error, "mode not supported");
-  Opened opened = Open_By_Name(mode, name, full_name.get(), Direction::Read);
+  Opened opened = Open_By_Name(mode, name, full_name.get(), platform::Direction::Read);
   Refuse_Unusable_Input(name, opened.status);
   Link(file, opened);
 }
@@ -172,7 +160,7 @@ void Open(Text_File& file, File_Mode mode, const char* name, std::string_view fo
 void Create(Text_File& file, File_Mode mode, const char* name, std::string_view form) {
   const Full_Name_Block full_name = Full_Name_Of_New_File(file, name, form);
   if (mode != File_Mode::Out_File) Raise_Exception(Use_Error, "mode not supported");
-  Opened opened = Open_By_Name(mode, name, full_name.get(), Direction::Write);
+  Opened opened = Open_By_Name(mode, name, full_name.get(), platform::Direction::Write);
   Refuse_Unusable_Output(name, opened.status);
   // Emptying is all there is to do to a device or a pipe that is written.
   // A file that is empty already is left alone: some file systems take a

@@ -18,6 +18,8 @@
 
 namespace {
 
+using enum platform::Direction;
+
 // A fresh folder, the current directory while a test runs.
 class In_Scratch_Folder : public testing::Test {
  protected:
@@ -95,22 +97,23 @@ TEST_F(In_Scratch_Folder, Open_Stream_Refuses_With_The_Error_Number) {
   ASSERT_TRUE(CreateDirectoryW(L"folder", nullptr));
   const struct {
     std::string name;
-    const char* mode;
+    platform::Direction direction;
     int error_number;
   } cases[] = {
-      {"folder", "rt", EISDIR},      {"folder", "wt", EISDIR},
-      {"missing.txt", "rt", ENOENT}, {std::string(261, 'a'), "wt", ENAMETOOLONG},
-      {"\xff.txt", "wt", EILSEQ},
+      {"folder", Read, EISDIR},      {"folder", Write, EISDIR},
+      {"missing.txt", Read, ENOENT}, {std::string(261, 'a'), Write, ENAMETOOLONG},
+      {"\xff.txt", Write, EILSEQ},
   };
   for (const auto& refused : cases) {
     errno = 0;
-    EXPECT_EQ(platform::Open_Stream(refused.name.c_str(), refused.mode), nullptr) << refused.name;
+    EXPECT_EQ(platform::Open_Stream(refused.name.c_str(), refused.direction), nullptr)
+        << refused.name;
     EXPECT_EQ(errno, refused.error_number) << refused.name;
   }
 }
 
 TEST_F(In_Scratch_Folder, Open_Stream_Names_The_File_In_Utf_16) {
-  std::FILE* stream = platform::Open_Stream("\xc3\xa4.txt", "wt");
+  std::FILE* stream = platform::Open_Stream("\xc3\xa4.txt", Write);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(platform::Query_File(stream).kind, platform::File_Kind::Regular);
   std::fclose(stream);
@@ -137,7 +140,7 @@ void Make_File(const wchar_t* name, const char* bytes) {
 // takes lines in text mode.
 TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
   Make_File(L"plain.txt", "old text\r\n");
-  std::FILE* stream = platform::Open_Stream("plain.txt", "wt");
+  std::FILE* stream = platform::Open_Stream("plain.txt", Write);
   ASSERT_NE(stream, nullptr);
   EXPECT_EQ(Content_Of(L"plain.txt"), "old text\r\n");
   EXPECT_TRUE(platform::Empty_File(stream));
@@ -152,7 +155,7 @@ struct Queried {
 };
 
 Queried Query_Of(const char* name) {
-  std::FILE* stream = platform::Open_Stream(name, "rt");
+  std::FILE* stream = platform::Open_Stream(name, Read);
   if (stream == nullptr) return {};
   Queried queried{platform::Query_File(stream), true};
   std::fclose(stream);

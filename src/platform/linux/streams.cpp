@@ -10,18 +10,13 @@
 
 namespace platform {
 
-// POSIX streams make no difference between text and binary.
-const char* Text_Mode_Suffix() {
-  return "";
-}
-
 namespace {
 
 // As the stream library's "w" opens it, only without the truncation.
-std::FILE* Open_For_Writing(const char* name, const char* mode) {
+std::FILE* Open_For_Writing(const char* name) {
   const int descriptor = open(name, O_WRONLY | O_CREAT, 0666);
   if (descriptor < 0) return nullptr;
-  std::FILE* stream = fdopen(descriptor, mode);
+  std::FILE* stream = fdopen(descriptor, "w");
   if (stream == nullptr) {
     const int error_number = errno;
     close(descriptor);
@@ -32,8 +27,10 @@ std::FILE* Open_For_Writing(const char* name, const char* mode) {
 
 }  // namespace
 
-std::FILE* Open_Stream(const char* name, const char* mode) {
-  std::FILE* stream = mode[0] == 'w' ? Open_For_Writing(name, mode) : std::fopen(name, mode);
+// POSIX streams make no difference between text and binary.
+std::FILE* Open_Stream(const char* name, Direction direction) {
+  std::FILE* stream =
+      direction == Direction::Write ? Open_For_Writing(name) : std::fopen(name, "r");
   if (stream != nullptr) Use_From_One_Thread(stream);
   return stream;
 }

@@ -16,18 +16,16 @@ namespace platform {
 
 namespace {
 
-constexpr int Wide_Mode_Capacity = 8;
-
 bool Is_Directory(const wchar_t* name) {
   const DWORD attributes = GetFileAttributesW(name);
   return attributes != INVALID_FILE_ATTRIBUTES && (attributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
 }
 
-// As the stream library's "w" opens it, only without the truncation.
-std::FILE* Open_For_Writing(const wchar_t* name, const wchar_t* mode) {
+// As the stream library's "wt" opens it, only without the truncation.
+std::FILE* Open_For_Writing(const wchar_t* name) {
   const int descriptor = _wopen(name, _O_WRONLY | _O_CREAT | _O_TEXT, _S_IREAD | _S_IWRITE);
   if (descriptor < 0) return nullptr;
-  std::FILE* stream = _wfdopen(descriptor, mode);
+  std::FILE* stream = _wfdopen(descriptor, L"wt");
   if (stream == nullptr) {
     const int error_number = errno;
     _close(descriptor);
@@ -38,17 +36,12 @@ std::FILE* Open_For_Writing(const wchar_t* name, const wchar_t* mode) {
 
 }  // namespace
 
-// The letter that selects the stream library's CR LF and Ctrl-Z translation.
-const char* Text_Mode_Suffix() {
-  return "t";
-}
-
-std::FILE* Open_Stream(const char* name, const char* mode) {
+// "t" selects the stream library's CR LF and Ctrl-Z translation.
+std::FILE* Open_Stream(const char* name, Direction direction) {
   wchar_t wide_name[Wide_Name_Capacity];
-  wchar_t wide_mode[Wide_Mode_Capacity];
-  if (!To_Wide(name, wide_name) || !To_Wide(mode, wide_mode)) return nullptr;
+  if (!To_Wide(name, wide_name)) return nullptr;
   std::FILE* stream =
-      mode[0] == 'w' ? Open_For_Writing(wide_name, wide_mode) : _wfopen(wide_name, wide_mode);
+      direction == Direction::Write ? Open_For_Writing(wide_name) : _wfopen(wide_name, L"rt");
   // The stream library says "permission denied" or even "no such file" for
   // a directory; every platform reports it as what it is.
   if (stream == nullptr && Is_Directory(wide_name)) errno = EISDIR;
