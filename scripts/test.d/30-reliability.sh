@@ -53,7 +53,7 @@ EOF
   chmod 755 "$logs/linecopy"
 
   local suite
-  for suite in copy_cases_test failure_cases_test; do
+  for suite in copy_cases_test failure_cases_test names_in_reports_test; do
     LINECOPY_PROGRAM="$logs/linecopy" "$build/tests/e2e/$suite" --gtest_brief=1 \
       "--gtest_filter=$memcheck_left_out"
   done
