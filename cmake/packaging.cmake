@@ -5,9 +5,12 @@
 # text file, the README and the licence side by side.
 #
 # The version is the project's: the manual page, the Windows version
-# resource and both packages take it from there, and the Debian changelog's
-# latest entry must name it.
+# resource and both packages take it from there, and the latest entry of
+# CHANGELOG.md, from which the Debian changelog is made, must name it.
 include(GNUInstallDirs)
+# Who answers for the packages: the Debian package's maintainer, and the
+# signature of each entry of its changelog.
+set(linecopy_maintainer "linecopy authors <maintainers@linecopy.invalid>")
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 
 set(manual_page ${PROJECT_BINARY_DIR}/linecopy.1)
@@ -48,13 +51,14 @@ else()
   # Debian's policy: the manual page and the changelog compressed with
   # gzip -9, without a name or time inside; the licence as a copyright file
   # in the machine-readable format, whose licence paragraph is LICENSE.
-  file(READ packaging/changelog changelog)
-  string(REGEX MATCH "^linecopy \\(([^)]*)\\)" changelog_heading "${changelog}")
-  if(NOT CMAKE_MATCH_1 STREQUAL PROJECT_VERSION)
-    message(FATAL_ERROR "packaging/changelog's latest entry is for version \"${CMAKE_MATCH_1}\", "
+  # The changelog is made from the users' CHANGELOG.md.
+  include(${CMAKE_CURRENT_LIST_DIR}/debian_changelog.cmake)
+  linecopy_debian_changelog(${PROJECT_SOURCE_DIR}/CHANGELOG.md ${PROJECT_BINARY_DIR}/changelog
+                            "${linecopy_maintainer}")
+  if(NOT linecopy_latest_version STREQUAL PROJECT_VERSION)
+    message(FATAL_ERROR "CHANGELOG.md's latest entry is for version ${linecopy_latest_version}, "
                         "the project's version is ${PROJECT_VERSION}")
   endif()
-  configure_file(packaging/changelog ${PROJECT_BINARY_DIR}/changelog COPYONLY)
 
   # In the copyright file, each line of the licence is indented by a space
   # and an empty line is a lone full stop.
@@ -94,7 +98,7 @@ endif()
 
 set(CPACK_PACKAGE_NAME linecopy)
 set(CPACK_PACKAGE_VENDOR "the linecopy authors")
-set(CPACK_PACKAGE_CONTACT "linecopy authors <maintainers@linecopy.invalid>")
+set(CPACK_PACKAGE_CONTACT "${linecopy_maintainer}")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
     "copy input.txt to output.txt and to standard output, line by line")
 set(CPACK_PACKAGE_DESCRIPTION
