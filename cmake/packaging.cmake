@@ -2,7 +2,7 @@
 # manual page in share/man/man1/ and, on Linux, the copyright and changelog
 # in share/doc/linecopy/; `cpack` makes a Debian package from a native build
 # and a .zip from the Windows one, which holds linecopy.exe, the manual as a
-# text file, the README and the licence side by side.
+# text file, a README for its users and the licence side by side.
 #
 # The version is the project's: the manual page, the Windows version
 # resource and both packages take it from there, and the latest entry of
@@ -23,6 +23,10 @@ if(WIN32)
 
   find_program(LINECOPY_GROFF groff REQUIRED)
   set(manual_text ${PROJECT_BINARY_DIR}/linecopy.txt)
+  # The README of the .zip is for the Windows user, not for the developers:
+  # what the program does, how to run it, its exit status, the manual.
+  set(readme_source ${PROJECT_BINARY_DIR}/README-windows.txt)
+  configure_file(packaging/README-windows.txt.in ${readme_source} @ONLY)
   set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
   set(license_text ${PROJECT_BINARY_DIR}/LICENSE.txt)
   add_custom_command(
@@ -31,15 +35,15 @@ if(WIN32)
             -DTEXT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     VERBATIM)
-  foreach(text IN ITEMS README.md:${readme_text} LICENSE:${license_text})
+  foreach(text IN ITEMS ${readme_source}:${readme_text} ${PROJECT_SOURCE_DIR}/LICENSE:${license_text})
     string(REPLACE ":" ";" text "${text}")
     list(GET text 0 from)
     list(GET text 1 to)
     add_custom_command(
       OUTPUT ${to}
-      COMMAND ${CMAKE_COMMAND} -DFROM=${PROJECT_SOURCE_DIR}/${from} -DTO=${to}
+      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${to}
               -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      DEPENDS ${PROJECT_SOURCE_DIR}/${from} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
+      DEPENDS ${from} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
       VERBATIM)
   endforeach()
   add_custom_target(package_texts ALL DEPENDS ${manual_text} ${readme_text} ${license_text})

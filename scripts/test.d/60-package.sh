@@ -141,6 +141,10 @@ package_check_zip() {
   done
   tr -d '\r' <"$folder/LICENSE.txt" | cmp -s - "$root/LICENSE" ||
     package_fail "LICENSE.txt is not LICENSE"
+  # The README for the Windows user, not the developers' README.md.
+  tr -d '\r' <"$folder/README.txt" |
+    cmp -s - <(sed "s/@PROJECT_VERSION@/$version/g" "$root/packaging/README-windows.txt.in") ||
+    package_fail "README.txt is not packaging/README-windows.txt.in"
   # The version resource, whose texts are UTF-16.
   local resource
   resource=$(strings -el "$folder/linecopy.exe" | tr '\n' ' ')
