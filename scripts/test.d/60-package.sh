@@ -8,7 +8,8 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
-ensure_packages "${build_packages[@]}" dpkg-dev groff-base lintian devscripts binutils qemu-user
+ensure_packages "${build_packages[@]}" dpkg-dev groff-base lintian devscripts binutils qemu-user \
+  binutils-aarch64-linux-gnu
 
 package_fail() {
   echo "package: $*" >&2
@@ -83,10 +84,18 @@ package_check_deb() {
   local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
   # hardening-check knows control-flow protection only by the marking that
-  # x86-64 programs carry; aarch64's branch protection it cannot see.
-  local hardening_options=()
+  # x86-64 programs carry; aarch64's branch protection it cannot see. It
+  # disassembles with the objdump it finds first, and the host's cannot
+  # read another processor's code (and says so): the target's binutils can.
+  local hardening_options=() tools="$scratch/tools"
   [ "$architecture" = amd64 ] || hardening_options=(--nocfprotection)
-  hardening-check "${hardening_options[@]}" "$program" ||
+  mkdir "$tools"
+  if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
+    local triplet
+    triplet=$(dpkg-architecture -a "$architecture" -q DEB_HOST_GNU_TYPE 2>/dev/null)
+    ln -s "$(command -v "$triplet-objdump")" "$tools/objdump"
+  fi
+  PATH="$tools:$PATH" hardening-check "${hardening_options[@]}" "$program" ||
     package_fail "usr/bin/linecopy lacks a protection"
   gzip -dc "$installed/usr/share/man/man1/linecopy.1.gz" >"$page" ||
     package_fail "the package holds no usr/share/man/man1/linecopy.1.gz"
