@@ -24,3 +24,5 @@ ensure_packages() {
 }
 
 build_packages=(cmake g++ make)
+
+source "$root/scripts/lib/test_results.sh"

@@ -6,4 +6,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev
-cmake --workflow --preset default
+run_workflow default

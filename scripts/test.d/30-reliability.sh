@@ -16,13 +16,15 @@ fuzz_seconds=60
 
 sanitizers() {
   echo "--- AddressSanitizer and UndefinedBehaviorSanitizer"
-  cmake --workflow --preset sanitize
+  run_workflow sanitize
 
   # The sweep is run whole, so that it prints its figures; the leak
   # checker of the sanitized program adds a check of its own to every run.
   echo "--- fault-injection sweep (sanitized)"
+  local results="$test_results_dir/sanitize-fault-sweep.xml"
   LINECOPY_PROGRAM="$root/build-sanitize/tests/fault_injection/linecopy_faults" \
-    "$root/build-sanitize/tests/fault_injection/fault_sweep_test"
+    "$root/build-sanitize/tests/fault_injection/fault_sweep_test" "--gtest_output=xml:$results"
+  count_test_results "$results"
 }
 
 # Cases that measure what valgrind changes rather than what the program
@@ -52,10 +54,12 @@ exec valgrind --quiet --error-exitcode=99 --leak-check=full \\
 EOF
   chmod 755 "$logs/linecopy"
 
-  local suite
+  local suite results
   for suite in copy_cases_test failure_cases_test names_in_reports_test; do
+    results="$test_results_dir/memcheck-$suite.xml"
     LINECOPY_PROGRAM="$logs/linecopy" "$build/tests/e2e/$suite" --gtest_brief=1 \
-      "--gtest_filter=$memcheck_left_out"
+      "--gtest_filter=$memcheck_left_out" "--gtest_output=xml:$results"
+    count_test_results "$results"
   done
   local findings
   findings=$(find "$logs/by-process" -name '*.log' -size +0)

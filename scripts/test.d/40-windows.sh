@@ -21,6 +21,6 @@ env "${wine_environment[@]}" wine reg add \
 
 # The suites are native programs: a host build of them runs each case
 # against linecopy.exe under wine.
-cmake --workflow --preset windows-tests
+run_workflow windows-tests
 # Nothing of wine outlives the stage.
 env "${wine_environment[@]}" wineserver --wait

@@ -8,4 +8,4 @@ source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev g++-aarch64-linux-gnu qemu-user
-cmake --workflow --preset aarch64
+run_workflow aarch64
