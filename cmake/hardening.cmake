@@ -2,9 +2,9 @@
 # the protections that `dpkg-buildflags` gives with every hardening feature
 # on (stack protector, fortified C library calls, read-only relocations bound
 # at start-up, position-independent executable), and the stack-clash and
-# control-flow protections that it adds on amd64 from dpkg 1.22 on. Other
-# build types stay as they are, so that the debugger and the sanitizers see
-# the code as written.
+# control-flow protections that it adds from dpkg 1.22 on, where the
+# processor has them. Other build types stay as they are, so that the
+# debugger and the sanitizers see the code as written.
 #
 # The release program also carries the C++ runtime and libgcc inside it: a
 # run over a small file is mostly start-up, and loading and relocating
@@ -15,15 +15,25 @@ if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
 endif()
 
 include(CheckPIESupported)
+include(CheckCXXCompilerFlag)
 check_pie_supported(LANGUAGES CXX)
 
 # Control-flow protection is the processor's own: indirect-branch tracking
-# and the shadow stack on x86-64, branch target identification and return
-# address signing on aarch64.
-if(LINECOPY_PROCESSOR STREQUAL "x86_64")
-  set(linecopy_control_flow_protection -fcf-protection)
+# and the shadow stack on x86, branch target identification and return
+# address signing on aarch64; other processors have none that the compiler
+# offers. Stack-clash protection is offered for most processors but not
+# all (riscv64 gets it from GCC 14 on), so it is asked for where the
+# compiler takes it.
+if(LINECOPY_PROCESSOR STREQUAL "x86")
+  set(linecopy_processor_protection -fcf-protection)
+elseif(LINECOPY_PROCESSOR STREQUAL "aarch64")
+  set(linecopy_processor_protection -mbranch-protection=standard)
 else()
-  set(linecopy_control_flow_protection -mbranch-protection=standard)
+  set(linecopy_processor_protection)
+endif()
+check_cxx_compiler_flag(-fstack-clash-protection LINECOPY_HAS_STACK_CLASH_PROTECTION)
+if(LINECOPY_HAS_STACK_CLASH_PROTECTION)
+  list(APPEND linecopy_processor_protection -fstack-clash-protection)
 endif()
 
 set(linecopy_hardened_targets failures platform text_files run_frame process_entry linecopy)
@@ -31,13 +41,12 @@ foreach(target IN LISTS linecopy_hardened_targets)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
   target_compile_options(${target} PRIVATE
-    -fstack-protector-strong -fstack-clash-protection ${linecopy_control_flow_protection}
-    -Wformat -Werror=format-security)
+    -fstack-protector-strong ${linecopy_processor_protection} -Wformat -Werror=format-security)
 endforeach()
 
 target_link_options(linecopy PRIVATE
   -Wl,-z,relro -Wl,-z,now -static-libstdc++ -static-libgcc)
-if(NOT LINECOPY_PROCESSOR STREQUAL "x86_64")
+if(NOT LINECOPY_PROCESSOR STREQUAL "x86" OR NOT LINECOPY_X86_MODE EQUAL 64)
   return()
 endif()
 

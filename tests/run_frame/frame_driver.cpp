@@ -133,7 +133,13 @@ void Keep(void* block) {
 const Driver Drivers[] = {
     {"return", [] {}},
     {"raise", [] { Raise_Setting(); }},
-    {"bad_alloc", [] { Keep(::operator new(std::numeric_limits<std::size_t>::max() / 2)); }},
+    // More than any address space holds; the compiler is not told so, lest
+    // it refuse the size.
+    {"bad_alloc",
+     [] {
+       const volatile std::size_t size = std::numeric_limits<std::size_t>::max() - 4095;
+       Keep(::operator new(size));
+     }},
     {"exhausted_new",
      [] {
        Exhaust_Heap();

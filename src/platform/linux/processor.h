@@ -1,6 +1,7 @@
-// What the fault handler needs from the processor it runs on. Each
-// processor has these in a folder of its own (x86_64/, aarch64/), which the
-// build picks.
+// What the fault handler needs from the processor it runs on. A processor
+// that the handler knows has these in a folder of its own (x86/ for both of
+// its modes, aarch64/); every other one builds with generic/, which tells
+// faults apart by the kernel's signal codes alone. The build picks.
 #pragma once
 
 #include <ucontext.h>

@@ -16,8 +16,8 @@
 
 // The record itself is written past the wrappers.
 // NOLINTBEGIN(bugprone-reserved-identifier)
-extern "C" int __real_open(const char* name, int flags, ...);
-extern "C" int __real_close(int descriptor);
+extern "C" int __real_open(const char* name, int flags, ...) asm("__real_" LINECOPY_SYMBOL_open);
+extern "C" int __real_close(int descriptor) asm("__real_" LINECOPY_SYMBOL_close);
 // NOLINTEND(bugprone-reserved-identifier)
 
 namespace fault_injection {

@@ -22,40 +22,81 @@
 
 #define CALL_SITE __builtin_return_address(0)
 
-// The linker binds these names; they cannot be spelled otherwise.
+// The linker binds these names; they cannot be spelled otherwise. Each goes
+// by the symbol that the C library's headers bind the call to, which the
+// build gives as LINECOPY_SYMBOL_<call>: on a 32-bit C library with 64-bit
+// file offsets and times, some calls have entry points of other names.
+#define SYMBOL(call) LINECOPY_SYMBOL_##call
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
-std::FILE* __real_fopen(const char* name, const char* mode);
-std::FILE* __real_fdopen(int descriptor, const char* mode);
-int __real_ftruncate(int descriptor, off_t length);
-char* __real_getcwd(char* buffer, std::size_t size);
-int __real_fstat(int descriptor, struct stat* status);
-char* __real_fgets(char* buffer, int limit, std::FILE* stream);
-char* __real___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* stream);
-int __real_fgetc(std::FILE* stream);
-int __real_ungetc(int byte, std::FILE* stream);
+std::FILE* __real_fopen(const char* name, const char* mode) asm("__real_" SYMBOL(fopen));
+std::FILE* __real_fdopen(int descriptor, const char* mode) asm("__real_" SYMBOL(fdopen));
+int __real_ftruncate(int descriptor, off_t length) asm("__real_" SYMBOL(ftruncate));
+char* __real_getcwd(char* buffer, std::size_t size) asm("__real_" SYMBOL(getcwd));
+int __real_fstat(int descriptor, struct stat* status) asm("__real_" SYMBOL(fstat));
+char* __real_fgets(char* buffer, int limit, std::FILE* stream) asm("__real_" SYMBOL(fgets));
+char* __real___fgets_chk(char* buffer, std::size_t size, int limit,
+                         std::FILE* stream) asm("__real_" SYMBOL(__fgets_chk));
+int __real_fgetc(std::FILE* stream) asm("__real_" SYMBOL(fgetc));
+int __real_ungetc(int byte, std::FILE* stream) asm("__real_" SYMBOL(ungetc));
 std::size_t __real_fwrite(const void* bytes, std::size_t size, std::size_t count,
-                          std::FILE* stream);
-int __real_fputc(int byte, std::FILE* stream);
-int __real_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size);
-int __real_fclose(std::FILE* stream);
-void* __real_malloc(std::size_t size);
-void* __real_realloc(void* block, std::size_t size);
-void __real_free(void* block);
+                          std::FILE* stream) asm("__real_" SYMBOL(fwrite));
+int __real_fputc(int byte, std::FILE* stream) asm("__real_" SYMBOL(fputc));
+int __real_setvbuf(std::FILE* stream, char* buffer, int mode,
+                   std::size_t size) asm("__real_" SYMBOL(setvbuf));
+int __real_fclose(std::FILE* stream) asm("__real_" SYMBOL(fclose));
+void* __real_malloc(std::size_t size) asm("__real_" SYMBOL(malloc));
+void* __real_realloc(void* block, std::size_t size) asm("__real_" SYMBOL(realloc));
+void __real_free(void* block) asm("__real_" SYMBOL(free));
 void* __real_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
-                  off_t offset);
-int __real_mprotect(void* address, std::size_t size, int protection);
-int __real_munmap(void* address, std::size_t size);
-int __real_sigaltstack(const stack_t* stack, stack_t* old_stack);
+                  off_t offset) asm("__real_" SYMBOL(mmap));
+int __real_mprotect(void* address, std::size_t size,
+                    int protection) asm("__real_" SYMBOL(mprotect));
+int __real_munmap(void* address, std::size_t size) asm("__real_" SYMBOL(munmap));
+int __real_sigaltstack(const stack_t* stack, stack_t* old_stack) asm("__real_" SYMBOL(sigaltstack));
 int __real_sigaction(int signal_number, const struct sigaction* action,
-                     struct sigaction* old_action);
-sighandler_t __real_signal(int signal_number, sighandler_t handler);
-int __real_fcntl(int descriptor, int command, ...);
-int __real_open(const char* name, int flags, ...);
-int __real_pipe(int ends[2]);
-int __real_dup2(int descriptor, int new_descriptor);
-int __real_close(int descriptor);
+                     struct sigaction* old_action) asm("__real_" SYMBOL(sigaction));
+sighandler_t __real_signal(int signal_number, sighandler_t handler) asm("__real_" SYMBOL(signal));
+int __real_fcntl(int descriptor, int command, ...) asm("__real_" SYMBOL(fcntl));
+int __real_open(const char* name, int flags, ...) asm("__real_" SYMBOL(open));
+int __real_pipe(int ends[2]) asm("__real_" SYMBOL(pipe));
+int __real_dup2(int descriptor, int new_descriptor) asm("__real_" SYMBOL(dup2));
+int __real_close(int descriptor) asm("__real_" SYMBOL(close));
+
+std::FILE* __wrap_fopen(const char* name, const char* mode) asm("__wrap_" SYMBOL(fopen));
+std::FILE* __wrap_fdopen(int descriptor, const char* mode) asm("__wrap_" SYMBOL(fdopen));
+int __wrap_ftruncate(int descriptor, off_t length) asm("__wrap_" SYMBOL(ftruncate));
+char* __wrap_getcwd(char* buffer, std::size_t size) asm("__wrap_" SYMBOL(getcwd));
+int __wrap_fstat(int descriptor, struct stat* status) asm("__wrap_" SYMBOL(fstat));
+char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) asm("__wrap_" SYMBOL(fgets));
+char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit,
+                         std::FILE* stream) asm("__wrap_" SYMBOL(__fgets_chk));
+int __wrap_fgetc(std::FILE* stream) asm("__wrap_" SYMBOL(fgetc));
+int __wrap_ungetc(int byte, std::FILE* stream) asm("__wrap_" SYMBOL(ungetc));
+std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count,
+                          std::FILE* stream) asm("__wrap_" SYMBOL(fwrite));
+int __wrap_fputc(int byte, std::FILE* stream) asm("__wrap_" SYMBOL(fputc));
+int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode,
+                   std::size_t size) asm("__wrap_" SYMBOL(setvbuf));
+int __wrap_fclose(std::FILE* stream) asm("__wrap_" SYMBOL(fclose));
+void* __wrap_malloc(std::size_t size) asm("__wrap_" SYMBOL(malloc));
+void* __wrap_realloc(void* block, std::size_t size) asm("__wrap_" SYMBOL(realloc));
+void __wrap_free(void* block) asm("__wrap_" SYMBOL(free));
+void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
+                  off_t offset) asm("__wrap_" SYMBOL(mmap));
+int __wrap_mprotect(void* address, std::size_t size,
+                    int protection) asm("__wrap_" SYMBOL(mprotect));
+int __wrap_munmap(void* address, std::size_t size) asm("__wrap_" SYMBOL(munmap));
+int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) asm("__wrap_" SYMBOL(sigaltstack));
+int __wrap_sigaction(int signal_number, const struct sigaction* action,
+                     struct sigaction* old_action) asm("__wrap_" SYMBOL(sigaction));
+sighandler_t __wrap_signal(int signal_number, sighandler_t handler) asm("__wrap_" SYMBOL(signal));
+int __wrap_fcntl(int descriptor, int command, ...) asm("__wrap_" SYMBOL(fcntl));
+int __wrap_open(const char* name, int flags, ...) asm("__wrap_" SYMBOL(open));
+int __wrap_pipe(int ends[2]) asm("__wrap_" SYMBOL(pipe));
+int __wrap_dup2(int descriptor, int new_descriptor) asm("__wrap_" SYMBOL(dup2));
+int __wrap_close(int descriptor) asm("__wrap_" SYMBOL(close));
 
 }  // extern "C"
 

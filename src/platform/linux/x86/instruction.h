@@ -1,4 +1,4 @@
-// The front of an x86-64 instruction, read from memory that may not all be
+// The front of an x86 instruction, read from memory that may not all be
 // readable: its bytes one by one, and the prefixes in front of its opcode.
 #pragma once
 
@@ -7,7 +7,9 @@
 #include <cstdint>
 #include <optional>
 
-namespace platform::x86_64 {
+#include "platform/linux/x86/fault_state.h"
+
+namespace platform::x86 {
 
 constexpr std::size_t Longest_Instruction = 15;
 
@@ -18,7 +20,7 @@ class Instruction_Bytes {
 
   std::optional<unsigned char> Peek() const;
   std::optional<unsigned char> Take();
-  // A little-endian signed displacement of 1 or 4 bytes.
+  // A little-endian signed displacement of 1, 2 or 4 bytes.
   std::optional<std::int64_t> Take_Displacement(std::size_t size);
   // Where the next instruction starts, once all of this one is taken.
   std::uintptr_t End() const { return start_ + next_; }
@@ -30,14 +32,16 @@ class Instruction_Bytes {
   std::uintptr_t start_;
 };
 
+enum class Segment { Flat, Fs, Gs };
+
 struct Prefixes {
-  bool operand_16 = false;
-  bool address_32 = false;
-  int segment_base = 0;  // ARCH_GET_FS or ARCH_GET_GS for fs: and gs:, else 0
-  unsigned char rex = 0;
+  bool operand_size = false;  // 66: 16-bit operands
+  bool address_size = false;  // 67: half the mode's address width
+  Segment segment = Segment::Flat;
+  unsigned char rex = 0;  // long mode only
 };
 
 // Takes every prefix in front of the opcode, which is then the next byte.
-Prefixes Take_Prefixes(Instruction_Bytes& code);
+Prefixes Take_Prefixes(Instruction_Bytes& code, Mode mode);
 
-}  // namespace platform::x86_64
+}  // namespace platform::x86

@@ -1,5 +1,6 @@
-// x86-64 raises every fault of the table that its instructions can cause
-// in user mode; the rest are checked through the mapping alone.
+// x86 raises every fault of the table that its instructions can cause in
+// user mode, in 64-bit and in 32-bit code alike; the rest are checked
+// through the mapping alone.
 #include <csignal>
 
 #include "frame_case.h"
@@ -18,6 +19,9 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       {.name = "Signed_Quotient_Overflow_With_The_Divisor_In_Memory",
        .driver = "signed_quotient_overflow_from_memory",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
+      {.name = "Signed_Quotient_Overflow_With_The_Divisor_In_Thread_Storage",
+       .driver = "signed_quotient_overflow_from_thread_storage",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
       {.name = "Unsigned_Quotient_Overflow",
        .driver = "unsigned_quotient_overflow",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
@@ -34,9 +38,10 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
        .driver = "privileged_instruction",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION")},
       // The same general-protection fault as a privileged instruction, but
-      // on data.
-      {.name = "Non_Canonical_Load",
-       .driver = "non_canonical_load",
+      // on data: in 64-bit code a load from a non-canonical address, in
+      // 32-bit code one through the null selector.
+      {.name = "General_Protection_Fault_On_Data",
+       .driver = "general_protection_on_data",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
       Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),

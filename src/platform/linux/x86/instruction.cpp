@@ -1,12 +1,8 @@
-#include "platform/linux/x86_64/instruction.h"
-
-#include <asm/prctl.h>
-
-#include <cstring>
+#include "platform/linux/x86/instruction.h"
 
 #include "platform/linux/memory_probe.h"
 
-namespace platform::x86_64 {
+namespace platform::x86 {
 
 Instruction_Bytes::Instruction_Bytes(std::uintptr_t address)
     : size_(Copy_Readable(address, bytes_)), start_(address) {}
@@ -24,36 +20,33 @@ std::optional<unsigned char> Instruction_Bytes::Take() {
 
 std::optional<std::int64_t> Instruction_Bytes::Take_Displacement(std::size_t size) {
   if (size_ - next_ < size) return std::nullopt;
-  std::int64_t value = 0;
-  if (size == 1) {
-    const unsigned char byte = bytes_[next_];
-    value = (byte & 0x80) != 0 ? std::int64_t{byte} - 0x100 : std::int64_t{byte};
-  } else {
-    std::int32_t wide;
-    std::memcpy(&wide, &bytes_[next_], sizeof wide);
-    value = wide;
+  std::uint32_t value = 0;
+  for (std::size_t index = 0; index < size; ++index) {
+    value |= std::uint32_t{bytes_[next_ + index]} << (8 * index);
   }
   next_ += size;
-  return value;
+  const std::uint32_t sign = std::uint32_t{1} << (8 * size - 1);
+  const std::int64_t magnitude = value & (sign - 1);
+  return (value & sign) != 0 ? magnitude - std::int64_t{sign} : magnitude;
 }
 
-Prefixes Take_Prefixes(Instruction_Bytes& code) {
+Prefixes Take_Prefixes(Instruction_Bytes& code, Mode mode) {
   Prefixes prefixes;
   for (;;) {
     const std::optional<unsigned char> byte = code.Peek();
     if (!byte) return prefixes;
     switch (*byte) {
       case 0x66:
-        prefixes.operand_16 = true;
+        prefixes.operand_size = true;
         break;
       case 0x67:
-        prefixes.address_32 = true;
+        prefixes.address_size = true;
         break;
       case 0x64:
-        prefixes.segment_base = ARCH_GET_FS;
+        prefixes.segment = Segment::Fs;
         break;
       case 0x65:
-        prefixes.segment_base = ARCH_GET_GS;
+        prefixes.segment = Segment::Gs;
         break;
       case 0xF0:
       case 0xF2:
@@ -64,7 +57,8 @@ Prefixes Take_Prefixes(Instruction_Bytes& code) {
       case 0x26:
         break;
       default:
-        if ((*byte & 0xF0) != 0x40) return prefixes;  // the opcode
+        // In 32-bit code, 40 to 4F are the opcodes of inc and dec.
+        if (mode != Mode::Bits_64 || (*byte & 0xF0) != 0x40) return prefixes;  // the opcode
         prefixes.rex = *byte;
         code.Take();
         continue;
@@ -75,4 +69,4 @@ Prefixes Take_Prefixes(Instruction_Bytes& code) {
   }
 }
 
-}  // namespace platform::x86_64
+}  // namespace platform::x86

@@ -1,9 +1,11 @@
-// The faults that x86-64 instructions raise. The instructions are written
-// out where the compiler could otherwise choose other ones. The assembly
-// runs in functions that keep nothing in memory below the stack pointer, so
-// that pushing the flags there overwrites nothing; the stack is balanced
-// again before anything faults, so that the unwinder finds every frame,
-// except where losing it is the point.
+// The faults that x86 instructions raise, in 64-bit and in 32-bit code.
+// The instructions are written out where the compiler could otherwise
+// choose other ones; where they name no register, their operands take the
+// width of the mode from the type that holds them. The assembly runs in
+// functions that keep nothing in memory below the stack pointer, so that
+// pushing the flags there overwrites nothing; the stack is balanced again
+// before anything faults, so that the unwinder finds every frame, except
+// where losing it is the point.
 #include <cfenv>
 #include <cfloat>
 #include <cstdint>
@@ -15,25 +17,51 @@ namespace frame_driver {
 namespace {
 
 // Divisions whose divisor is not zero but whose quotient does not fit:
-// INT_MIN / -1 by a register, INT64_MIN / -1 by a divisor in memory, and
-// an unsigned one of a dividend too large for the divisor. x86-64 raises
-// for them the fault of a zero divisor.
+// INT_MIN / -1 by a register, by a divisor in memory and by one in the
+// thread's own storage, reached through its segment (fs in 64-bit code, gs
+// in 32-bit code), and an unsigned one of a dividend too large for the
+// divisor. x86 raises for them the fault of a zero divisor. A quotient is
+// written before the divisor is used up, so that the two must not share a
+// register.
 __attribute__((noinline)) int Signed_Quotient_Overflow() {
   int quotient;
   asm volatile("movl $0x80000000, %%eax; cltd; movl $-1, %%ecx; idivl %%ecx"
                : "=a"(quotient)
                :
-               : "rcx", "rdx", "cc");
+               : "ecx", "edx", "cc");
   return quotient;
 }
 
+#if defined(__x86_64__)
 __attribute__((noinline)) long Signed_Quotient_Overflow_From_Memory() {
   static volatile long minus_one = -1;
   long quotient;
   asm volatile("movabsq $0x8000000000000000, %%rax; cqto; idivq %1"
-               : "=a"(quotient)
+               : "=&a"(quotient)
                : "m"(minus_one)
                : "rdx", "cc");
+  return quotient;
+}
+#else
+__attribute__((noinline)) int Signed_Quotient_Overflow_From_Memory() {
+  static volatile int minus_one = -1;
+  int quotient;
+  asm volatile("movl $0x80000000, %%eax; cltd; idivl %1"
+               : "=&a"(quotient)
+               : "m"(minus_one)
+               : "edx", "cc");
+  return quotient;
+}
+#endif
+
+thread_local volatile int thread_minus_one = -1;
+
+__attribute__((noinline)) int Signed_Quotient_Overflow_From_Thread_Storage() {
+  int quotient;
+  asm volatile("movl $0x80000000, %%eax; cltd; idivl %1"
+               : "=&a"(quotient)
+               : "m"(thread_minus_one)
+               : "edx", "cc");
   return quotient;
 }
 
@@ -42,20 +70,21 @@ __attribute__((noinline)) unsigned Unsigned_Quotient_Overflow() {
   asm volatile("movl $1, %%edx; xorl %%eax, %%eax; movl $1, %%ecx; divl %%ecx"
                : "=a"(quotient)
                :
-               : "rcx", "rdx", "cc");
+               : "ecx", "edx", "cc");
   return quotient;
 }
 
 // A zero divisor in memory, reached through a scaled index.
 __attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
   static volatile unsigned divisors[4] = {1, 1, 1, 0};
+  const std::uintptr_t index = 3;
   unsigned quotient;
-  // The output is written before the input is used up, so the two must not
+  // The output is written before the inputs are used up, so they must not
   // share a register.
-  asm volatile("movl $3, %%ecx; movl $7, %%eax; xorl %%edx, %%edx; divl (%1,%%rcx,4)"
+  asm volatile("movl $7, %%eax; xorl %%edx, %%edx; divl (%1,%2,4)"
                : "=&a"(quotient)
-               : "r"(divisors)
-               : "rcx", "rdx", "cc", "memory");
+               : "r"(divisors), "r"(index)
+               : "edx", "cc", "memory");
   return quotient;
 }
 
@@ -63,11 +92,12 @@ __attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
 __attribute__((noinline)) int Misaligned_Load() {
   alignas(8) static const unsigned char bytes[16] = {};
   int loaded;
+  std::uintptr_t flags;
   asm volatile(
-      "pushfq; orq $0x40000, (%%rsp); popfq\n"
-      "movl 1(%1), %0\n"
-      "pushfq; andq $~0x40000, (%%rsp); popfq"
-      : "=r"(loaded)
+      "pushf; pop %1; or $0x40000, %1; push %1; popf\n"
+      "movl 1(%2), %0\n"
+      "pushf; pop %1; and $~0x40000, %1; push %1; popf"
+      : "=&r"(loaded), "=&r"(flags)
       : "r"(bytes)
       : "memory", "cc");
   return loaded;
@@ -75,16 +105,21 @@ __attribute__((noinline)) int Misaligned_Load() {
 
 // Turns on single-stepping, which traps after the next instruction.
 __attribute__((noinline)) void Single_Step() {
-  asm volatile("pushfq; orq $0x100, (%%rsp); popfq; nop; nop" ::: "memory", "cc");
+  std::uintptr_t flags;
+  asm volatile("pushf; pop %0; or $0x100, %0; push %0; popf; nop; nop"
+               : "=&r"(flags)
+               :
+               : "memory", "cc");
 }
 
 __attribute__((noinline)) void Privileged_Instruction() {
   asm volatile("hlt");
 }
 
+#if defined(__x86_64__)
 // A load from an address outside the canonical address space: a
 // general-protection fault on data.
-__attribute__((noinline)) int Non_Canonical_Load() {
+__attribute__((noinline)) int General_Protection_On_Data() {
   std::int64_t loaded;
   asm volatile("movabsq $0x8000000000000000, %%rax; movq (%%rax), %0"
                : "=r"(loaded)
@@ -92,6 +127,19 @@ __attribute__((noinline)) int Non_Canonical_Load() {
                : "rax", "memory");
   return static_cast<int>(loaded);
 }
+#else
+// A load through the null selector, which 32-bit code may put into a data
+// segment register but not use: a general-protection fault on data. The
+// kernel gives the fault handler its own es, which the program keeps.
+__attribute__((noinline)) int General_Protection_On_Data() {
+  int loaded;
+  asm volatile("xorl %%eax, %%eax; movw %%ax, %%es; movl %%es:(%%eax), %0"
+               : "=r"(loaded)
+               :
+               : "eax", "memory");
+  return loaded;
+}
+#endif
 
 __attribute__((noinline)) void Illegal_Instruction() {
   asm volatile("ud2");
@@ -114,6 +162,7 @@ __attribute__((noinline)) void Trap_Floating_Point(int exception, double left, d
 
 }  // namespace
 
+#if defined(__x86_64__)
 __attribute__((noinline)) void Fault_With_The_Stack_Lost() {
   asm volatile("movq %0, %%rsp; movq %0, %%rbp; xorl %%eax, %%eax; movl (%%rax), %%eax"
                :
@@ -121,18 +170,29 @@ __attribute__((noinline)) void Fault_With_The_Stack_Lost() {
                : "rax", "memory");
   __builtin_unreachable();
 }
+#else
+__attribute__((noinline)) void Fault_With_The_Stack_Lost() {
+  asm volatile("movl %0, %%esp; movl %0, %%ebp; xorl %%eax, %%eax; movl (%%eax), %%eax"
+               :
+               : "r"(Unreadable_Stack())
+               : "eax", "memory");
+  __builtin_unreachable();
+}
+#endif
 
 namespace {
 
 const Driver Drivers[] = {
     {"signed_quotient_overflow", [] { Signed_Quotient_Overflow(); }},
     {"signed_quotient_overflow_from_memory", [] { Signed_Quotient_Overflow_From_Memory(); }},
+    {"signed_quotient_overflow_from_thread_storage",
+     [] { Signed_Quotient_Overflow_From_Thread_Storage(); }},
     {"unsigned_quotient_overflow", [] { Unsigned_Quotient_Overflow(); }},
     {"divide_by_zero_from_memory", [] { Divide_By_Zero_From_Memory(); }},
     {"misaligned_load", [] { Misaligned_Load(); }},
     {"single_step", Single_Step},
     {"privileged_instruction", Privileged_Instruction},
-    {"non_canonical_load", [] { Non_Canonical_Load(); }},
+    {"general_protection_on_data", [] { General_Protection_On_Data(); }},
     {"illegal_instruction", Illegal_Instruction},
     {"breakpoint", Breakpoint},
     {"floating_point_division_by_zero", [] { Trap_Floating_Point(FE_DIVBYZERO, 1.0, 0.0); }},

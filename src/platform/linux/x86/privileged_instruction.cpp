@@ -1,4 +1,4 @@
-// x86-64 reports an instruction that only the kernel may run as a
+// x86 reports an instruction that only the kernel may run as a
 // general-protection fault, as it does a bad data access, so the
 // instruction itself tells the two apart. Only the opcode is decoded:
 // every instruction of the opcodes below raises a general-protection fault
@@ -7,9 +7,12 @@
 #include <array>
 
 #include "platform/linux/processor.h"
-#include "platform/linux/x86_64/instruction.h"
+#include "platform/linux/x86/fault_state.h"
+#include "platform/linux/x86/instruction.h"
 
 namespace platform {
+
+namespace x86 {
 
 namespace {
 
@@ -31,9 +34,11 @@ bool Is_Privileged_Two_Byte(unsigned char opcode) {
   return std::ranges::find(Privileged, opcode) != Privileged.end();
 }
 
-bool Is_Privileged_Instruction(std::uintptr_t address) {
-  x86_64::Instruction_Bytes code(address);
-  x86_64::Take_Prefixes(code);
+}  // namespace
+
+bool Is_Privileged(std::uintptr_t address, Mode mode) {
+  Instruction_Bytes code(address);
+  Take_Prefixes(code, mode);
   const std::optional<unsigned char> opcode = code.Take();
   if (!opcode) return false;
   if (*opcode != Two_Byte_Escape) return Is_Privileged_One_Byte(*opcode);
@@ -41,13 +46,14 @@ bool Is_Privileged_Instruction(std::uintptr_t address) {
   return second && Is_Privileged_Two_Byte(*second);
 }
 
-}  // namespace
+}  // namespace x86
 
 bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
                                      const ucontext_t& context) {
   // A general-protection fault comes without an address.
   if (signal_number != SIGSEGV || info.si_code != SI_KERNEL) return false;
-  return Is_Privileged_Instruction(static_cast<std::uintptr_t>(context.uc_mcontext.gregs[REG_RIP]));
+  const x86::Fault_State state = x86::State_Of(context);
+  return x86::Is_Privileged(state.instruction, state.mode);
 }
 
 }  // namespace platform
