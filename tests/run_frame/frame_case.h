@@ -36,6 +36,11 @@ struct Frame_Case {
   bool exhausts_the_heap = false;
   // The heap is exhausted under an address-space limit.
   bool limits_the_address_space = false;
+  // Why this processor cannot raise the fault, if it cannot: the case is
+  // shown as skipped, with the reason.
+  const char* not_raised = nullptr;
+  // Why the emulator does not raise the fault as the processor does, if so.
+  const char* not_under_emulator = nullptr;
 };
 
 inline void PrintTo(const Frame_Case& frame_case, std::ostream* out) {
@@ -70,8 +75,14 @@ inline Frame_Case After_Lines(const char* name, const char* driver, std::string_
           .made_file = Lines_Written};
 }
 
+// A row of the fault table that the processor has no way to raise.
+inline Frame_Case Not_Raised(const char* name, const char* reason) {
+  return {.name = name, .not_raised = reason};
+}
+
 // The runs of the drivers that fault by an instruction of this processor,
-// and of the plain code whose fault depends on the processor.
+// and of the plain code whose fault depends on the processor. A case named
+// like one of the cases of every processor takes its place.
 std::vector<Frame_Case> Processor_Fault_Cases();
 
 }  // namespace frame_test

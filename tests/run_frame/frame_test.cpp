@@ -3,6 +3,7 @@
 // the process, and whether the frames' clean-up actions ran.
 #include <sys/resource.h>
 
+#include <algorithm>
 #include <csignal>
 #include <cstdlib>
 #include <optional>
@@ -257,8 +258,14 @@ std::vector<Frame_Case> Frame_Cases() {
        .options =
            Without_Room_For_A_Pipe(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed)},
   };
-  const std::vector<Frame_Case> processor_cases = Processor_Fault_Cases();
-  cases.insert(cases.end(), processor_cases.begin(), processor_cases.end());
+  for (Frame_Case& processor_case : Processor_Fault_Cases()) {
+    const auto same_name = std::ranges::find(cases, processor_case.name, &Frame_Case::name);
+    if (same_name != cases.end()) {
+      *same_name = std::move(processor_case);
+    } else {
+      cases.push_back(std::move(processor_case));
+    }
+  }
   return cases;
 }
 
@@ -286,6 +293,10 @@ class Frame : public testing::TestWithParam<Frame_Case> {
 
 TEST_P(Frame, Ends_As_Expected) {
   const Frame_Case& expected = GetParam();
+  if (expected.not_raised != nullptr) GTEST_SKIP() << expected.not_raised;
+  if (expected.not_under_emulator != nullptr && e2e::Under_Emulator()) {
+    GTEST_SKIP() << expected.not_under_emulator;
+  }
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
   }

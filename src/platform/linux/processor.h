@@ -24,6 +24,12 @@ bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
 // decoded to tell them apart.
 bool Is_Quotient_Overflow(const ucontext_t& context);
 
+// Whether a handler that returns from a fault goes back to the faulting
+// instruction, which then faults again. Some processors resume behind an
+// instruction that they refused (s390x behind an illegal operation or a
+// division), and the generic side cannot know.
+bool Returns_To_The_Faulting_Instruction();
+
 // The fault handler inherits the processor state of the faulting code; an
 // alignment check that the code turned on is turned off here, so that it
 // hits neither the handler nor the code that catches the exception.

@@ -113,9 +113,12 @@ void Restore_Default_Action(int signal_number) {
 
 void Leave_To_Platform(int signal_number, const siginfo_t& info) {
   Restore_Default_Action(signal_number);
-  // A fault comes back when the faulting instruction runs again; a trap or
-  // a signal that a process sent does not, so it is sent once more.
-  if (signal_number == SIGTRAP || info.si_code <= 0) raise(signal_number);
+  // A fault comes back when the faulting instruction runs again; a trap, a
+  // signal that a process sent, and a fault where the processor goes on
+  // behind the instruction do not, so they are sent once more.
+  if (signal_number == SIGTRAP || info.si_code <= 0 || !Returns_To_The_Faulting_Instruction()) {
+    raise(signal_number);
+  }
 }
 
 // Whether the unwinder finds what to walk from the instruction address of
