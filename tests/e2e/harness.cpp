@@ -109,8 +109,9 @@ bool Give_Up_Permission_Override() {
   sigprocmask(SIG_SETMASK, &none, nullptr);
 
   const int null_device = open("/dev/null", O_RDONLY | O_CLOEXEC);
+  const int null_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
-  if (null_device < 0 || full_device < 0) fail();
+  if (null_device < 0 || null_output < 0 || full_device < 0) fail();
   ++step;
   if (chdir(options.working_directory.value_or(directory.Path()).c_str()) != 0) fail();
   ++step;
@@ -119,7 +120,7 @@ bool Give_Up_Permission_Override() {
   int new_output = output.write;
   if (options.standard_output == Standard_Output::Full_Device) new_output = full_device;
   if (options.standard_output == Standard_Output::Broken_Pipe) new_output = broken.write;
-  if (options.standard_output == Standard_Output::Null_Device) new_output = null_device;
+  if (options.standard_output == Standard_Output::Null_Device) new_output = null_output;
   const int output_flags = options.standard_output == Standard_Output::Appended_To_Input
                                ? O_WRONLY | O_APPEND
                            : options.standard_output == Standard_Output::Read_Write_On_Input
