@@ -21,9 +21,8 @@ check_pie_supported(LANGUAGES CXX)
 # Control-flow protection is the processor's own: indirect-branch tracking
 # and the shadow stack on x86, branch target identification and return
 # address signing on aarch64; other processors have none that the compiler
-# offers. Stack-clash protection is offered for most processors but not
-# all (riscv64 gets it from GCC 14 on), so it is asked for where the
-# compiler takes it.
+# offers. Stack-clash protection is not offered for every processor, so it
+# is asked for where the compiler takes it.
 if(LINECOPY_PROCESSOR STREQUAL "x86")
   set(linecopy_processor_protection -fcf-protection)
 elseif(LINECOPY_PROCESSOR STREQUAL "aarch64")

@@ -4,16 +4,17 @@
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
-# The Windows sources are only compiled by the cross build, the aarch64
-# sources only by the aarch64 cross build, and the fuzz targets only by a
-# clang build with LINECOPY_FUZZ on, so each of those is checked through
-# the compile database of that build.
+# The Windows sources are only compiled by the cross build, the sources of
+# another Linux processor only by its cross build, and the fuzz targets
+# only by a clang build with LINECOPY_FUZZ on, so each of those is checked
+# through the compile database of that build.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu
+  g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu g++-i686-linux-gnu \
+  g++-s390x-linux-gnu g++-riscv64-linux-gnu
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -38,6 +39,9 @@ tidy() {
   fi
 }
 
+# The cross builds whose sources no other build compiles.
+cross_presets=(aarch64 i386 s390x riscv64)
+
 check() {
   local sources=()
   mapfile -t sources < <(cd "$root" && git ls-files --cached --others --exclude-standard \
@@ -54,28 +58,36 @@ check() {
   # of its build with its flags. The builds are those of the presets: the
   # suites that run the Windows program are in the native build told of
   # the cross build (windows-tests), the Windows sources in the cross build
-  # (windows), the fuzz target in the clang build (fuzz), the aarch64
-  # sources in that cross build (aarch64).
+  # (windows), the fuzz target in the clang build (fuzz), the sources of
+  # the other processors in their cross builds: aarch64's, the 32-bit side
+  # of x86 (i386), the generic side and the run-frame cases of s390x and
+  # riscv64.
   local preset
-  for preset in windows windows-tests fuzz aarch64; do
+  for preset in windows windows-tests fuzz "${cross_presets[@]}"; do
     cmake --preset "$preset" >/dev/null
   done
   local native_db="$root/build-windows/host" windows_db="$root/build-windows"
-  local fuzz_db="$root/build-fuzz" aarch64_db="$root/build-aarch64"
-  local native_units=() windows_units=() fuzz_units=() aarch64_units=()
+  local fuzz_db="$root/build-fuzz"
+  local native_units=() windows_units=() fuzz_units=()
   mapfile -t native_units < <(units_of "$native_db/compile_commands.json")
   mapfile -t windows_units < <(units_of "$windows_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}"))
   mapfile -t fuzz_units < <(units_of "$fuzz_db/compile_commands.json" |
     grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}"))
-  mapfile -t aarch64_units < <(units_of "$aarch64_db/compile_commands.json" |
-    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}"))
+  local checked=("${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}")
+  declare -A cross_units
+  for preset in "${cross_presets[@]}"; do
+    local units=()
+    mapfile -t units < <(units_of "$root/build-$preset/compile_commands.json" |
+      grep -vxF -f <(printf '%s\n' "${checked[@]}"))
+    cross_units[$preset]=$(printf '%s\n' "${units[@]}")
+    checked+=("${units[@]}")
+  done
 
   # A source that no build compiles would escape the check unseen.
   local unchecked
   unchecked=$(printf '%s\n' "${sources[@]}" | grep -E '\.cpp$' |
-    grep -vxF -f <(printf '%s\n' "${native_units[@]}" "${windows_units[@]}" "${fuzz_units[@]}" \
-      "${aarch64_units[@]}") || true)
+    grep -vxF -f <(printf '%s\n' "${checked[@]}") || true)
   if [ -n "$unchecked" ]; then
     echo "style: no build compiles these, so clang-tidy cannot check them:" >&2
     echo "$unchecked" >&2
@@ -87,10 +99,14 @@ check() {
   tidy "$fuzz_db" "$fuzz_db/clang-tidy.log" "${fuzz_units[@]}"
   # clang takes the target from the cross compiler's name in the database
   # and finds Debian's cross GCC beside it. GCC probes the stack against
-  # stack clashes on aarch64 too; clang has no such probes there and would
-  # call the hardened build's flag unused.
+  # stack clashes on aarch64 and riscv64 too; clang has no such probes there
+  # and would call the hardened build's flag unused.
   tidy_extra=(--extra-arg=-Wno-unused-command-line-argument)
-  tidy "$aarch64_db" "$aarch64_db/clang-tidy.log" "${aarch64_units[@]}"
+  for preset in "${cross_presets[@]}"; do
+    local units=()
+    [ -n "${cross_units[$preset]}" ] && mapfile -t units <<<"${cross_units[$preset]}"
+    tidy "$root/build-$preset" "$root/build-$preset/clang-tidy.log" "${units[@]}"
+  done
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
   # folders that the cross compiler searches.

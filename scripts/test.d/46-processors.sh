@@ -1,0 +1,18 @@
+#!/usr/bin/env bash
+# The Linux build on the other processors of Debian's list. i386, s390x
+# (big-endian) and riscv64 are cross-built and run every native suite: i386
+# natively on the x86-64 kernel, the other two under qemu's user-mode
+# emulator. armhf, ppc64el and mips64el are only built, the program alone,
+# to show that it compiles there. Each preset says how long it took.
+set -euo pipefail
+source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
+cd "$root"
+
+ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev qemu-user \
+  g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu \
+  g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu g++-mips64el-linux-gnuabi64
+for preset in i386 s390x riscv64 armhf ppc64el mips64el; do
+  started=$SECONDS
+  cmake --workflow --preset "$preset"
+  echo "--- $preset took $((SECONDS - started)) s"
+done
