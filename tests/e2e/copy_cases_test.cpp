@@ -329,7 +329,7 @@ class Input_Over_2_GiB : public testing::Test {
     close(file);
   }
 
-  static void Skip_Unless_32_Bit() {
+  void SetUp() override {
     if (sizeof(void*) > 4 || Under_Runner()) {
       GTEST_SKIP() << "a 64-bit file offset needs no asking for; the 32-bit builds copy this input";
     }
@@ -362,7 +362,6 @@ class Input_Over_2_GiB : public testing::Test {
 };
 
 TEST_F(Input_Over_2_GiB, Is_Copied_Whole) {
-  Skip_Unless_32_Bit();
   Scratch_Directory directory;
   std::vector<std::pair<off_t, std::string>> line_ends;
   for (const off_t end : Line_Ends()) line_ends.emplace_back(end, "\n");
@@ -379,7 +378,6 @@ TEST_F(Input_Over_2_GiB, Is_Copied_Whole) {
 // most: it is copied, or where the storage for it cannot be had, the copy
 // ends with the report, output.txt complete up to it.
 TEST_F(Input_Over_2_GiB, Longest_Line_Is_Copied_Or_Reported) {
-  Skip_Unless_32_Bit();
   Scratch_Directory directory;
   const off_t longest = (off_t{1} << 31) - 1;
   const std::string before = "before\n";
