@@ -19,7 +19,7 @@ std::optional<unsigned char> Instruction_Bytes::Take() {
 }
 
 std::optional<std::int64_t> Instruction_Bytes::Take_Displacement(std::size_t size) {
-  if (size_ - next_ < size) return std::nullopt;
+  if (size == 0 || size > sizeof(std::uint32_t) || size_ - next_ < size) return std::nullopt;
   std::uint32_t value = 0;
   for (std::size_t index = 0; index < size; ++index) {
     value |= std::uint32_t{bytes_[next_ + index]} << (8 * index);

@@ -88,7 +88,7 @@ std::optional<std::uint64_t> Offset_16(const Fault_State& state, Instruction_Byt
   std::uint64_t offset = 0;
   if (mode != 0 || rm != 6) {
     offset += state.registers[Forms[rm].base];
-    if (Forms[rm].index) offset += state.registers[*Forms[rm].index];
+    if (const std::optional<unsigned> index = Forms[rm].index) offset += state.registers[*index];
   }
   const std::size_t displacement_size = mode == 1 ? 1 : mode == 2 || rm == 6 ? 2 : 0;
   if (displacement_size != 0) {
