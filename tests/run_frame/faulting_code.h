@@ -1,7 +1,7 @@
 // Code that makes the processor fault in one particular way. Each function
 // faults in a frame of its own that has no clean-up actions. The faults
 // that only a processor's own instructions raise come from its folder
-// (x86_64/, aarch64/), which the build picks.
+// (x86/, aarch64/, s390x/, riscv64/), which the build picks.
 #pragma once
 
 #include <cstddef>

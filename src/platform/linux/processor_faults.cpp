@@ -150,15 +150,22 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
   }
   auto& context = *static_cast<ucontext_t*>(raw_context);
   const std::optional<Fault> fault = Describe(signal_number, *info, context);
-  if (fault) {
-    const ucontext_t faulting_context = context;
-    if (Can_Unwind_From(context) || (Step_Back_To_The_Call(context) && Can_Unwind_From(context))) {
+  if (fault && Can_Unwind_From(context)) {
+    Hand_On(signal_number, *fault);
+  } else if (fault) {
+    if (Step_Back_To_The_Call(context) && Can_Unwind_From(context)) {
       Hand_On(signal_number, *fault);
-      // Left to the platform, the fault happens again where it happened.
-      context = faulting_context;
     } else if (recovery_point != nullptr) {
       Recover(signal_number, *fault);
     }
+    // The context may be the caller's now, from where the fault would not
+    // come back, so it is sent once more. The context is not copied to be
+    // put back instead: an emulator may hand the handler less of it than
+    // the C library's ucontext_t declares (qemu-riscv64 does, at the top
+    // of the signal stack).
+    Restore_Default_Action(signal_number);
+    raise(signal_number);
+    return;
   }
   Leave_To_Platform(signal_number, *info);
 }

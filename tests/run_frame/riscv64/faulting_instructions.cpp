@@ -1,6 +1,7 @@
 // The faults that riscv64 instructions raise, and the division that does
 // not fault there. Each instruction is written out where the compiler could
-// otherwise choose another one; none of them touches the stack.
+// otherwise choose another one; none of them touches the stack, except
+// where losing it is the point.
 #include <climits>
 #include <cstdint>
 
@@ -38,6 +39,18 @@ __attribute__((noinline)) int Overflowing_Division() {
   asm volatile("divw %0, %1, %2" : "=r"(quotient) : "r"(INT_MIN), "r"(-1));
   return quotient;
 }
+
+}  // namespace
+
+__attribute__((noinline)) void Fault_With_The_Stack_Lost() {
+  asm volatile("mv sp, %0; mv s0, %0; li t0, 0; lw t0, 0(t0)"
+               :
+               : "r"(Unreadable_Stack())
+               : "t0", "memory");
+  __builtin_unreachable();
+}
+
+namespace {
 
 const Driver Drivers[] = {
     {"misaligned_load", [] { Misaligned_Reserved_Load(); }},

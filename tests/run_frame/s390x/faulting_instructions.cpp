@@ -1,5 +1,6 @@
 // The faults that s390x instructions raise. Each instruction is written out
-// where the compiler could otherwise choose another one.
+// where the compiler could otherwise choose another one; only one of them
+// touches the stack, where losing it is the point.
 #include <climits>
 #include <cstdint>
 
@@ -50,6 +51,18 @@ __attribute__((noinline)) int Fixed_Point_Overflow() {
 __attribute__((noinline)) void Illegal_Instruction() {
   asm volatile(".short 0");
 }
+
+}  // namespace
+
+__attribute__((noinline)) void Fault_With_The_Stack_Lost() {
+  asm volatile("lgr %%r15, %0; lgr %%r11, %0; lghi %%r1, 0; l %%r1, 0(%%r1)"
+               :
+               : "a"(Unreadable_Stack())
+               : "r1", "memory");
+  __builtin_unreachable();
+}
+
+namespace {
 
 const Driver Drivers[] = {
     {"privileged_instruction", Privileged_Instruction},

@@ -29,7 +29,8 @@ const int Stack_Pointer_Slot = REG_RSP;
 Fault_State State_Of(const ucontext_t& context) {
   Fault_State state;
   state.mode = Mode::Bits_64;
-  state.instruction = static_cast<std::uintptr_t>(context.uc_mcontext.gregs[Instruction_Pointer_Slot]);
+  state.instruction =
+      static_cast<std::uintptr_t>(context.uc_mcontext.gregs[Instruction_Pointer_Slot]);
   for (std::size_t number = 0; number < Register_Slots.size(); ++number) {
     state.registers[number] =
         static_cast<std::uint64_t>(context.uc_mcontext.gregs[Register_Slots[number]]);

@@ -1,0 +1,17 @@
+// A call leaves its return address in ra and the stack as it was. The
+// processor's fault context is read here; every other part of the fault
+// handler is the generic side's.
+#include "platform/linux/processor.h"
+
+namespace platform {
+
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[REG_PC]);
+}
+
+bool Step_Back_To_The_Call(ucontext_t& context) {
+  context.uc_mcontext.__gregs[REG_PC] = context.uc_mcontext.__gregs[REG_RA] - 1;
+  return true;
+}
+
+}  // namespace platform
