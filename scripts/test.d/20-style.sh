@@ -14,7 +14,7 @@ cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
   g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu g++-i686-linux-gnu \
-  g++-s390x-linux-gnu g++-riscv64-linux-gnu
+  g++-s390x-linux-gnu g++-riscv64-linux-gnu g++-arm-linux-gnueabihf
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -39,8 +39,9 @@ tidy() {
   fi
 }
 
-# The cross builds whose sources no other build compiles.
-cross_presets=(aarch64 i386 s390x riscv64)
+# The cross builds whose sources no other build compiles; armhf's generic
+# side is the one processor without a folder of its own.
+cross_presets=(aarch64 i386 s390x riscv64 armhf)
 
 check() {
   local sources=()
@@ -61,7 +62,7 @@ check() {
   # (windows), the fuzz target in the clang build (fuzz), the sources of
   # the other processors in their cross builds: aarch64's, the 32-bit side
   # of x86 (i386), the generic side and the run-frame cases of s390x and
-  # riscv64.
+  # riscv64, and the generic side's reading of no fault context (armhf).
   local preset
   for preset in windows windows-tests fuzz "${cross_presets[@]}"; do
     cmake --preset "$preset" >/dev/null
