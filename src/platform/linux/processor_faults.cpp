@@ -25,7 +25,9 @@ struct dwarf_eh_bases {
   void* dbase;
   void* func;
 };
-extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases);
+// Weak: the unwinders of table-based unwind information (arm's) have none,
+// and the unwinder is then left to find its way as before.
+extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __attribute__((weak));
 
 namespace platform {
 
@@ -125,7 +127,7 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
 // context, which it takes as that of the faulting instruction itself.
 bool Can_Unwind_From(const ucontext_t& context) {
   const std::optional<std::uintptr_t> address = Instruction_Address(context);
-  if (!address) return true;
+  if (!address || _Unwind_Find_FDE == nullptr) return true;
   dwarf_eh_bases bases{};
   return _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr;
 }
