@@ -13,6 +13,6 @@ ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev qemu-user \
   g++-arm-linux-gnueabihf g++-powerpc64le-linux-gnu g++-mips64el-linux-gnuabi64
 for preset in i386 s390x riscv64 armhf ppc64el mips64el; do
   started=$SECONDS
-  cmake --workflow --preset "$preset"
+  run_workflow "$preset"
   echo "--- $preset took $((SECONDS - started)) s"
 done
