@@ -21,8 +21,9 @@ namespace run_frame {
 
 // --- Start-up and shutdown ------------------------------------------------
 
-// The call stack that start-up, the driver and shutdown run on.
-inline constexpr std::size_t Driver_Stack_Size = std::size_t{32} * 1024 * 1024;
+// The call stack that start-up, the driver and shutdown run on; the build
+// sets its size.
+inline constexpr std::size_t Driver_Stack_Size = LINECOPY_DRIVER_STACK_SIZE;
 
 // Each does its work at most once per process.
 void program_init();

@@ -37,9 +37,9 @@ bool Is_Standard(const std::string& target) {
   return target == "stdin" || target == "stdout" || target == "stderr";
 }
 
-// The driver runs on a stack of 32 MiB; every other mapping is smaller.
+// The driver runs on a stack of its own; every other mapping is smaller.
 bool Is_Driver_Stack(const std::string& mapping) {
-  constexpr long Driver_Stack_KiB = 32L * 1024;
+  constexpr long Driver_Stack_KiB = LINECOPY_DRIVER_STACK_SIZE / 1024;
   return mapping.starts_with("mapping-") && std::stol(mapping.substr(8)) >= Driver_Stack_KiB;
 }
 
