@@ -35,8 +35,7 @@ if(LINECOPY_HAS_STACK_CLASH_PROTECTION)
   list(APPEND linecopy_processor_protection -fstack-clash-protection)
 endif()
 
-set(linecopy_hardened_targets failures platform text_files run_frame process_entry linecopy)
-foreach(target IN LISTS linecopy_hardened_targets)
+foreach(target IN LISTS linecopy_program_targets)
   set_target_properties(${target} PROPERTIES POSITION_INDEPENDENT_CODE ON)
   target_compile_definitions(${target} PRIVATE _FORTIFY_SOURCE=2)
   target_compile_options(${target} PRIVATE

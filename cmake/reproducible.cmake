@@ -7,7 +7,6 @@ if(NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
 
-set(linecopy_program_targets failures platform text_files run_frame process_entry linecopy)
 foreach(target IN LISTS linecopy_program_targets)
   target_compile_options(${target} PRIVATE -ffile-prefix-map=${PROJECT_SOURCE_DIR}/=)
 endforeach()
