@@ -16,9 +16,6 @@ namespace platform {
 
 namespace {
 
-// As long as the longest instruction, which is the most anyone reads here.
-constexpr std::size_t Longest_Probe = 15;
-
 // Where process_vm_readv cannot be had (a kernel without cross-memory
 // attach, a seccomp filter that refuses it, or qemu's user mode, which
 // does not emulate it), each byte goes through a pipe instead: the write
@@ -43,7 +40,7 @@ std::size_t Copy_Through_Pipe(std::uintptr_t address, std::span<unsigned char> i
 
 std::size_t Copy_Readable(std::uintptr_t address, std::span<unsigned char> into) {
   // A copy stops short only between pieces, so each byte is a piece.
-  std::array<iovec, Longest_Probe> pieces;
+  std::array<iovec, Longest_Instruction> pieces;
   const std::size_t count = std::min(into.size(), pieces.size());
   for (std::size_t index = 0; index < count; ++index) {
     // The address is handed to the kernel only, which checks it.

@@ -7,11 +7,10 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/linux/memory_probe.h"
 #include "platform/linux/x86/fault_state.h"
 
 namespace platform::x86 {
-
-constexpr std::size_t Longest_Instruction = 15;
 
 // The bytes of one instruction, read from the front.
 class Instruction_Bytes {
