@@ -17,12 +17,17 @@ namespace platform {
 
 enum class Direction : std::uint8_t { Read, Write };
 
-// Opens a stream by name, in text mode where the stream library tells text
-// streams from binary ones: Read reads; Write writes, and creates the file
-// when it is missing. A file opened for writing keeps its bytes until
-// Empty_File, so that the caller can first find out which file it is.
-// nullptr with errno set on failure; a directory is refused (as "is a
-// directory") wherever the system refuses to open one at all.
+// The longest name, in bytes, that the program hands to the system: the
+// longest path that Windows takes without a prefix.
+inline constexpr std::size_t Longest_Name = 260;
+
+// Opens a stream by a name of at most Longest_Name bytes, in text mode
+// where the stream library tells text streams from binary ones: Read reads;
+// Write writes, and creates the file when it is missing. A file opened for
+// writing keeps its bytes until Empty_File, so that the caller can first
+// find out which file it is. nullptr with errno set on failure; a directory
+// is refused (as "is a directory") wherever the system refuses to open one
+// at all.
 std::FILE* Open_Stream(const char* name, Direction direction);
 // Cuts the regular file that the writing stream leads to down to nothing.
 // False with errno set on failure.

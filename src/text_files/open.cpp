@@ -5,6 +5,7 @@
 #include <memory>
 
 #include "failures/kinds.h"
+#include "platform/platform.h"
 #include "text_files/internal.h"
 
 namespace text_files {
@@ -13,8 +14,6 @@ namespace {
 
 using failures::Raise_Exception;
 using namespace failures::io_failures;
-
-constexpr std::size_t Max_Name_Length = 260;
 
 bool Is_In_Open_Files(const char* full_name) {
   for (Text_File file = Open_Files; file != nullptr; file = file->next) {
@@ -107,7 +106,7 @@ void Refuse_Unusable_Output(const char* name, const platform::File_Status& statu
 Full_Name_Block Full_Name_Of_New_File(Text_File file, const char* name, std::string_view form) {
   if (file != nullptr) Raise_Exception(Status_Error, "file already open");
   if (!form.empty()) Raise_Exception(Use_Error, "form not supported");
-  if (std::strlen(name) > Max_Name_Length) Raise_Exception(Name_Error, "file name too long");
+  if (std::strlen(name) > platform::Longest_Name) Raise_Exception(Name_Error, "file name too long");
 
   Full_Name_Block full_name(platform::Full_Name(name));
   if (full_name.get() == nullptr && errno == ENOMEM) {

@@ -4,11 +4,13 @@
 
 #include <span>
 
+#include "platform/platform.h"
+
 namespace platform {
 
-// Room for a name of the longest path Windows takes without a prefix,
-// 260 characters, and its terminating NUL.
-inline constexpr int Wide_Name_Capacity = 261;
+// Room for a name of Longest_Name bytes, which takes no more UTF-16 units,
+// and its terminating NUL.
+inline constexpr std::size_t Wide_Name_Capacity = Longest_Name + 1;
 
 // Converts the NUL-terminated UTF-8 text into wide, NUL included. False with
 // errno set when it does not fit or is not UTF-8.
