@@ -14,7 +14,9 @@
 #include <thread>
 #include <vector>
 
+#include "escaped.h"
 #include "failures/kinds.h"
+#include "fifo_feeder.h"
 #include "line_model.h"
 #include "text_files/text_file.h"
 
@@ -22,26 +24,13 @@ namespace {
 
 using failures::Exception_Occurrence;
 using failures::io_failures::End_Error;
+using test_support::Escaped;
 using text_files::Text_File;
 
 enum class Source { Regular_File, Pipe };
 
 const char* Name_Of(Source source) {
   return source == Source::Regular_File ? "regular file" : "pipe";
-}
-
-std::string Shown(std::string_view bytes) {
-  std::string text;
-  for (unsigned char byte : bytes.substr(0, 60)) {
-    if (byte >= 32 && byte < 127 && byte != '\\') {
-      text += static_cast<char>(byte);
-    } else {
-      char code[8];
-      std::snprintf(code, sizeof code, "\\x%02x", byte);
-      text += code;
-    }
-  }
-  return bytes.size() > 60 ? text + "..." : text;
 }
 
 [[noreturn]] void Mismatch(Source source, std::string_view pass, std::size_t call,
@@ -51,18 +40,14 @@ std::string Shown(std::string_view bytes) {
                Name_Of(source), static_cast<int>(pass.size()), pass.data(), call,
                static_cast<int>(what.size()), what.data());
   if (!expected.empty() || !got.empty()) {
-    std::fprintf(stderr, "  expected %zu bytes \"%s\"\n  got      %zu bytes \"%s\"\n",
-                 expected.size(), Shown(expected).c_str(), got.size(), Shown(got).c_str());
+    std::fprintf(stderr, "  expected %zu bytes %s\n  got      %zu bytes %s\n", expected.size(),
+                 Escaped(expected, 60).c_str(), got.size(), Escaped(got, 60).c_str());
   }
   std::abort();
 }
 
 void Write_All(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written <= 0) std::abort();
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
+  if (!test_support::Write_All(descriptor, bytes)) std::abort();
 }
 
 // The regular file that each input is written to: one in memory, so that

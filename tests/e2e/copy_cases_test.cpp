@@ -256,7 +256,7 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
       write_file(Input_Name, copy_case.input());
       break;
     case Input_Kind::Fifo:
-      directory.Make_Fifo(Input_Name);
+      Make_Fifo(directory.Path_Of(Input_Name));
       options.input_fifo_bytes = copy_case.input();
       options.input_fifo_waits_for_echo = copy_case.producer_waits_for_echo;
       if (copy_case.producer_waits_for_echo) options.time_limit = std::chrono::seconds(20);

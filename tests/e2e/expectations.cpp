@@ -1,42 +1,8 @@
 #include <algorithm>
-#include <cstdio>
 
 #include "harness.h"
 
 namespace e2e {
-
-std::string Escaped(std::string_view bytes, std::size_t limit) {
-  std::string text;
-  for (unsigned char byte : bytes.substr(0, limit)) {
-    switch (byte) {
-      case '\n':
-        text += "\\n";
-        break;
-      case '\r':
-        text += "\\r";
-        break;
-      case '\f':
-        text += "\\f";
-        break;
-      case '\\':
-        text += "\\\\";
-        break;
-      case '"':
-        text += "\\\"";
-        break;
-      default:
-        if (byte >= 32 && byte < 127) {
-          text += static_cast<char>(byte);
-        } else {
-          char code[8];
-          std::snprintf(code, sizeof code, "\\x%02x", byte);
-          text += code;
-        }
-    }
-  }
-  if (bytes.size() > limit) text += "...";
-  return '"' + text + '"';
-}
 
 testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual) {
   if (expected == actual) return testing::AssertionSuccess();
@@ -68,13 +34,6 @@ std::string Report(std::string_view line) {
   report += line;
   report += '\n';
   return report;
-}
-
-std::string Pattern(std::size_t length) {
-  static constexpr std::string_view Period = "abcdefghijklmnopqrstuvwxyz0123456789-";
-  std::string bytes(length, ' ');
-  for (std::size_t index = 0; index < length; ++index) bytes[index] = Period[index % Period.size()];
-  return bytes;
 }
 
 }  // namespace e2e

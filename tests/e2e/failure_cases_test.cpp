@@ -277,7 +277,7 @@ const Failure_Case Failure_Cases[] = {
     {.name = "Standard_Output_Into_The_Input_Fifo",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Make_Fifo(Input_Name);
+           Make_Fifo(directory.Path_Of(Input_Name));
            directory.Write_Output("old\n");
            options.input_fifo_bytes = Two_Lines;
            options.standard_output = Standard_Output::Read_Write_On_Input;

@@ -19,6 +19,7 @@
 #include <sstream>
 #include <thread>
 
+#include "fifo_feeder.h"
 #include "harness.h"
 
 namespace e2e {
@@ -26,7 +27,7 @@ namespace e2e {
 namespace {
 
 using Clock = std::chrono::steady_clock;
-using namespace std::chrono_literals;
+using test_support::Write_All;
 
 std::string Environment(const char* name) {
   const char* value = std::getenv(name);
@@ -175,33 +176,6 @@ bool Give_Up_Permission_Override() {
   _exit(127);  // fail does not return
 }
 
-// Writes all of bytes; stops early when the reader has gone.
-void Write_All(int descriptor, std::string_view bytes) {
-  while (!bytes.empty()) {
-    const ssize_t written = write(descriptor, bytes.data(), bytes.size());
-    if (written < 0 && errno == EINTR) continue;
-    if (written <= 0) return;
-    bytes.remove_prefix(static_cast<std::size_t>(written));
-  }
-}
-
-// A FIFO cannot be opened for writing without a reader, so the writer
-// waits for the program to open it (or to end without doing so).
-void Feed_Fifo(const std::filesystem::path& fifo, const std::string& bytes,
-               const std::atomic<bool>& ended, const std::atomic<std::size_t>* echoed) {
-  int descriptor = -1;
-  while (!ended) {
-    descriptor = open(fifo.c_str(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-    if (descriptor >= 0 || errno != ENXIO) break;
-    std::this_thread::sleep_for(1ms);
-  }
-  if (descriptor < 0) return;
-  fcntl(descriptor, F_SETFL, 0);
-  Write_All(descriptor, bytes);
-  while (echoed != nullptr && !ended && *echoed < bytes.size()) std::this_thread::sleep_for(1ms);
-  close(descriptor);
-}
-
 // The terminal's controlling end, and the name of the end that the program
 // is given.
 struct Terminal {
@@ -320,7 +294,6 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   // What the program writes to a terminal arrives at its controlling end.
   const int shown = on_terminal ? terminal.controlling : output.read;
 
-  std::atomic<bool> ended = false;
   std::atomic<std::size_t> echoed = 0;
   std::thread input_feeder([&] {
     if (options.standard_input == Standard_Input::Fed) {
@@ -332,11 +305,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
       Write_All(terminal.controlling, options.typed_at_terminal + End_Of_Input_Key);
     }
   });
-  std::thread fifo_feeder;
+  std::optional<test_support::Fifo_Feeder> fifo_feeder;
   if (options.input_fifo_bytes) {
-    fifo_feeder =
-        std::thread(Feed_Fifo, directory.Path_Of(Input_Name), *options.input_fifo_bytes,
-                    std::cref(ended), options.input_fifo_waits_for_echo ? &echoed : nullptr);
+    fifo_feeder.emplace(directory.Path_Of(Input_Name), *options.input_fifo_bytes,
+                        options.input_fifo_waits_for_echo ? &echoed : nullptr);
   }
 
   fcntl(shown, F_SETFL, O_NONBLOCK);
@@ -375,12 +347,11 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     }
     if (streams[0].fd < 0 && streams[1].fd < 0 && reaped) break;
   }
-  ended = true;
+  fifo_feeder.reset();
   if (result.terminating_signal != 0 && Under_Emulator()) {
     Drop_Emulator_Notice(result.standard_error);
   }
   input_feeder.join();
-  if (fifo_feeder.joinable()) fifo_feeder.join();
   Close(output.read);
   Close(error.read);
   Close(terminal.controlling);

@@ -24,42 +24,17 @@
 
 #include <gtest/gtest.h>
 
+#include "escaped.h"
+#include "fifo_feeder.h"
+#include "pattern.h"
+#include "scratch_directory.h"
+
 namespace e2e {
 
-inline constexpr std::string_view Input_Name = "input.txt";
-inline constexpr std::string_view Output_Name = "output.txt";
-
-// A fresh temporary directory, removed with everything in it when the object
-// goes (permissions are restored first, so that nothing a test locked stays
-// behind). It can be entered by every user; writing in it is left to its
-// owner.
-class Scratch_Directory {
- public:
-  Scratch_Directory();
-  ~Scratch_Directory();
-  Scratch_Directory(const Scratch_Directory&) = delete;
-  Scratch_Directory& operator=(const Scratch_Directory&) = delete;
-
-  const std::filesystem::path& Path() const { return path_; }
-  // name is relative to the directory; "." is the directory itself.
-  std::filesystem::path Path_Of(std::string_view name) const { return path_ / name; }
-
-  void Write_File(std::string_view name, std::string_view bytes) const;
-  void Write_Input(std::string_view bytes) const { Write_File(Input_Name, bytes); }
-  void Write_Output(std::string_view bytes) const { Write_File(Output_Name, bytes); }
-  void Make_Symlink(std::string_view name, const std::filesystem::path& target) const;
-  void Make_Directory(std::string_view name) const;
-  // Run_Options::input_fifo_bytes feeds a FIFO named input.txt.
-  void Make_Fifo(std::string_view name) const;
-  void Set_Permissions(std::string_view name, std::filesystem::perms permissions) const;
-
-  // Nothing when the file does not exist.
-  std::optional<std::string> Read_File(std::string_view name) const;
-  std::optional<std::string> Read_Output() const { return Read_File(Output_Name); }
-
- private:
-  std::filesystem::path path_;
-};
+using test_support::Input_Name;
+using test_support::Make_Fifo;
+using test_support::Output_Name;
+using test_support::Scratch_Directory;
 
 enum class Standard_Input { Null_Device, Closed, Fed };
 enum class Standard_Output {
@@ -87,7 +62,7 @@ struct Run_Options {
   Standard_Output standard_output = Standard_Output::Captured;
   Standard_Error standard_error = Standard_Error::Captured;
   std::string typed_at_terminal;
-  // Written to the FIFO input.txt (Scratch_Directory::Make_Fifo) once the
+  // Written to the FIFO input.txt (test_support::Make_Fifo) once the
   // program opens it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;
   // The FIFO stays open after its bytes, until standard output has shown as
@@ -137,17 +112,14 @@ bool Under_Emulator();
 // Byte-for-byte comparison that stays readable for long texts: it names the
 // lengths and the first difference instead of printing both whole.
 testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual);
-// Bytes shown with C escapes, cut after limit bytes.
-std::string Escaped(std::string_view bytes, std::size_t limit = 200);
+using test_support::Escaped;
 
 void PrintTo(const Run_Result& result, std::ostream* out);
 
 // The failure report whose second line is line, with LF line ends.
 std::string Report(std::string_view line);
 
-// Ordinary bytes whose period (37) lines up with no chunk or buffer size
-// of the reader, so that a piece delivered twice, lost or out of place shows.
-std::string Pattern(std::size_t length);
+using test_support::Pattern;
 
 // The address sanitizer's allocator ends the program itself when an
 // allocation fails, and cannot start in a small address space.

@@ -96,7 +96,7 @@ const Guard_Case Guard_Cases[] = {
 class Guard : public Handles, public testing::WithParamInterface<Guard_Case> {};
 
 TEST_P(Guard, Refuses_The_Operation_Without_Touching_The_Streams) {
-  const Current_Scratch_Directory directory;
+  const Scratch_Directory directory{As_Current_Directory};
   EXPECT_THAT(Failure_Of([&] { GetParam().action(input, output); }), Failed_With(*GetParam().kind));
   EXPECT_TRUE(output_log.writes.empty());
   EXPECT_TRUE(input_log.writes.empty());

@@ -31,7 +31,7 @@ class Files : public testing::Test {
  protected:
   void TearDown() override { Close_Leftovers(); }
 
-  Current_Scratch_Directory directory;
+  Scratch_Directory directory{As_Current_Directory};
 };
 
 void Open_Input() {

@@ -36,7 +36,7 @@ class Open_Files_List : public testing::Test {
 };
 
 TEST_F(Open_Files_List, Runs_From_The_Newest_To_The_Standard_Handles) {
-  const Current_Scratch_Directory directory;
+  const Scratch_Directory directory{As_Current_Directory};
   text_files::Initialize_Standard_Files();
   Write_File("input.txt", "line\n");
   Text_File input = nullptr;

@@ -1,18 +1,13 @@
 #include "support.h"
 
-#include <fcntl.h>
 #include <grp.h>
-#include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <cerrno>
-#include <csignal>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
-#include <iterator>
 #include <new>
 #include <system_error>
 
@@ -20,8 +15,6 @@
 #include "text_files/internal.h"
 
 namespace text_files_test {
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -114,20 +107,6 @@ std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>&
   return Failure{nullptr, answer};
 }
 
-Current_Scratch_Directory::Current_Scratch_Directory() : previous_(fs::current_path()) {
-  std::string pattern = (fs::temp_directory_path() / "text-files-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail("mkdtemp");
-  path_ = pattern;
-  if (chmod(path_.c_str(), 0755) != 0) Fail("chmod " + pattern);
-  fs::current_path(path_);
-}
-
-Current_Scratch_Directory::~Current_Scratch_Directory() {
-  std::error_code ignored;
-  fs::current_path(previous_, ignored);
-  fs::remove_all(path_, ignored);
-}
-
 std::string Whole_Line(text_files::Text_File file) {
   // Storage of its own for each line, unlike the copy's one line for all.
   text_files::Line line;
@@ -146,41 +125,6 @@ void Fill_Line(text_files::Line& line, std::string_view bytes) {
   line.Append_Written(bytes.size() - first);
 }
 
-void Write_File(const fs::path& path, std::string_view bytes) {
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) Fail("cannot write " + path.string());
-}
-
-std::string Read_File(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail("cannot read " + path.string());
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
-}
-
-Fed_Fifo::Fed_Fifo(fs::path path, std::string bytes) {
-  // A reader that stops early must end the writer, not the tests.
-  signal(SIGPIPE, SIG_IGN);
-  if (mkfifo(path.c_str(), 0600) != 0) Fail("mkfifo " + path.string());
-  writer_ = std::thread([path = std::move(path), bytes = std::move(bytes)] {
-    // Blocks until the test opens the FIFO for reading.
-    const int descriptor = open(path.c_str(), O_WRONLY | O_CLOEXEC);
-    if (descriptor < 0) return;
-    std::string_view rest = bytes;
-    while (!rest.empty()) {
-      const ssize_t written = write(descriptor, rest.data(), rest.size());
-      if (written <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    close(descriptor);
-  });
-}
-
-Fed_Fifo::~Fed_Fifo() {
-  writer_.join();
-}
-
 void PrintTo(Input_Kind kind, std::ostream* out) {
   *out << (kind == Input_Kind::Pipe ? "pipe" : "regular file");
 }
@@ -189,6 +133,7 @@ Opened_Input::Opened_Input(Input_Kind kind, std::string bytes) {
   if (kind == Input_Kind::Regular_File) {
     Write_File("input.txt", bytes);
   } else {
+    test_support::Make_Fifo("input.txt");
     fifo_.emplace("input.txt", std::move(bytes));
   }
   text_files::Open(file_, text_files::File_Mode::In_File, "input.txt");

@@ -1,5 +1,5 @@
-// What the text-file tests share: catching failures, scratch files, FIFOs
-// with a writer, and streams that record every request made of them.
+// What the text-file tests share: catching failures, inputs opened from a
+// file or a fed FIFO, and streams that record every request made of them.
 #pragma once
 
 #include <cstdio>
@@ -9,14 +9,16 @@
 #include <ostream>
 #include <string>
 #include <string_view>
-#include <thread>
 #include <vector>
 
 #include <gmock/gmock.h>
 #include <gtest/gtest.h>
 
 #include "failures/failure.h"
+#include "fifo_feeder.h"
+#include "files.h"
 #include "harness.h"
+#include "scratch_directory.h"
 #include "text_files/text_file.h"
 
 namespace text_files_test {
@@ -59,46 +61,21 @@ std::optional<Failure> Failure_Of(Action&& action) {
 // the test: permission cases must never pass by running as root.
 std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action);
 
-// A fresh directory that is the current directory for the object's life,
-// so that the layer's relative names land in it. It can be entered by every
-// user.
-class Current_Scratch_Directory {
- public:
-  Current_Scratch_Directory();
-  ~Current_Scratch_Directory();
-  Current_Scratch_Directory(const Current_Scratch_Directory&) = delete;
-  Current_Scratch_Directory& operator=(const Current_Scratch_Directory&) = delete;
+using test_support::Pattern;
+using test_support::Read_File;
+using test_support::Scratch_Directory;
+using test_support::Write_File;
 
-  const std::filesystem::path& Path() const { return path_; }
-
- private:
-  std::filesystem::path path_;
-  std::filesystem::path previous_;
-};
-
-using e2e::Pattern;
+// The layer's relative names land in a scratch directory that is the
+// current one.
+inline constexpr Scratch_Directory::Use As_Current_Directory =
+    Scratch_Directory::Use::As_Current_Directory;
 
 // A whole line read with the layer's whole-line read.
 std::string Whole_Line(text_files::Text_File file);
 // Puts bytes into line in two steps, as a whole-line read grows a line
 // across its rooms.
 void Fill_Line(text_files::Line& line, std::string_view bytes);
-
-void Write_File(const std::filesystem::path& path, std::string_view bytes);
-std::string Read_File(const std::filesystem::path& path);
-
-// A FIFO whose writer thread delivers bytes once a reader opens it, then
-// ends the input.
-class Fed_Fifo {
- public:
-  Fed_Fifo(std::filesystem::path path, std::string bytes);
-  ~Fed_Fifo();
-  Fed_Fifo(const Fed_Fifo&) = delete;
-  Fed_Fifo& operator=(const Fed_Fifo&) = delete;
-
- private:
-  std::thread writer_;
-};
 
 enum class Input_Kind { Regular_File, Pipe };
 
@@ -118,8 +95,8 @@ class Opened_Input {
   long Position() const;
 
  private:
-  Current_Scratch_Directory directory_;
-  std::optional<Fed_Fifo> fifo_;
+  Scratch_Directory directory_{As_Current_Directory};
+  std::optional<test_support::Fifo_Feeder> fifo_;
   text_files::Text_File file_ = nullptr;
 };
 

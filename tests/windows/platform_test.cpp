@@ -14,7 +14,9 @@
 #include <optional>
 #include <string>
 
+#include "files.h"
 #include "platform/platform.h"
+#include "scratch_directory.h"
 
 namespace {
 
@@ -22,28 +24,9 @@ using enum platform::Direction;
 
 // A fresh folder, the current directory while a test runs.
 class In_Scratch_Folder : public testing::Test {
- protected:
-  void SetUp() override {
-    wchar_t temporary[MAX_PATH];
-    ASSERT_NE(GetTempPathW(MAX_PATH, temporary), 0u);
-    folder_ = std::wstring(temporary) + L"platform_test_" + std::to_wstring(GetCurrentProcessId());
-    ASSERT_TRUE(CreateDirectoryW(folder_.c_str(), nullptr));
-    ASSERT_TRUE(SetCurrentDirectoryW(folder_.c_str()));
-  }
-
-  void TearDown() override {
-    for (const wchar_t* name : Made) {
-      DeleteFileW(name);
-      RemoveDirectoryW(name);
-    }
-    SetCurrentDirectoryW(L"\\");
-    RemoveDirectoryW(folder_.c_str());
-  }
-
  private:
-  static constexpr const wchar_t* Made[] = {L"folder",    L"plain.txt", L"link.txt",
-                                            L"other.txt", L"empty.txt", L"\u00e4.txt"};
-  std::wstring folder_;
+  test_support::Scratch_Directory folder_{
+      test_support::Scratch_Directory::Use::As_Current_Directory};
 };
 
 std::optional<std::string> Full_Name_Of(const char* name) {
@@ -120,33 +103,20 @@ TEST_F(In_Scratch_Folder, Open_Stream_Names_The_File_In_Utf_16) {
   EXPECT_NE(GetFileAttributesW(L"\u00e4.txt"), INVALID_FILE_ATTRIBUTES);
 }
 
-std::string Content_Of(const wchar_t* name) {
-  std::FILE* stream = _wfopen(name, L"rb");
-  if (stream == nullptr) return "(missing)";
-  std::string bytes;
-  for (int byte; (byte = std::fgetc(stream)) != EOF;) bytes += static_cast<char>(byte);
-  std::fclose(stream);
-  return bytes;
-}
-
-void Make_File(const wchar_t* name, const char* bytes) {
-  std::FILE* stream = _wfopen(name, L"wb");
-  ASSERT_NE(stream, nullptr);
-  std::fputs(bytes, stream);
-  std::fclose(stream);
-}
+using test_support::Read_File;
+using test_support::Write_File;
 
 // Opened for writing, a file keeps its bytes until it is emptied, and then
 // takes lines in text mode.
 TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
-  Make_File(L"plain.txt", "old text\r\n");
+  Write_File(L"plain.txt", "old text\r\n");
   std::FILE* stream = platform::Open_Stream("plain.txt", Write);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(Content_Of(L"plain.txt"), "old text\r\n");
+  EXPECT_EQ(Read_File(L"plain.txt"), "old text\r\n");
   EXPECT_TRUE(platform::Empty_File(stream));
   std::fputs("new\n", stream);
   std::fclose(stream);
-  EXPECT_EQ(Content_Of(L"plain.txt"), "new\r\n");
+  EXPECT_EQ(Read_File(L"plain.txt"), "new\r\n");
 }
 
 struct Queried {
@@ -164,8 +134,8 @@ Queried Query_Of(const char* name) {
 
 // Two names of one file give one identity; another file gives another.
 TEST_F(In_Scratch_Folder, Query_File_Identifies_A_Disk_File_By_Its_Handle) {
-  Make_File(L"plain.txt", "a\n");
-  Make_File(L"other.txt", "a\n");
+  Write_File(L"plain.txt", "a\n");
+  Write_File(L"other.txt", "a\n");
   ASSERT_TRUE(CreateHardLinkW(L"link.txt", L"plain.txt", nullptr));
   const Queried plain = Query_Of("plain.txt");
   const Queried link = Query_Of("LINK.TXT");
@@ -184,8 +154,8 @@ TEST_F(In_Scratch_Folder, Query_File_Identifies_A_Disk_File_By_Its_Handle) {
 // An empty file is not emptied again, so it must be told from one with
 // bytes in it.
 TEST_F(In_Scratch_Folder, Query_File_Tells_Whether_A_Disk_File_Is_Empty) {
-  Make_File(L"empty.txt", "");
-  Make_File(L"plain.txt", "a\n");
+  Write_File(L"empty.txt", "");
+  Write_File(L"plain.txt", "a\n");
   const Queried empty = Query_Of("empty.txt");
   const Queried plain = Query_Of("plain.txt");
   ASSERT_TRUE(empty.opened && plain.opened);

@@ -1,37 +1,48 @@
-#include <sys/stat.h>
-#include <unistd.h>
+#include "scratch_directory.h"
 
-#include <cerrno>
-#include <cstdlib>
-#include <fstream>
-#include <iterator>
-#include <stdexcept>
+#include <random>
 #include <system_error>
 
-#include "harness.h"
+#include "files.h"
 
-namespace e2e {
+namespace test_support {
 
 namespace fs = std::filesystem;
 
 namespace {
 
-[[noreturn]] void Fail(const std::string& what, const fs::path& path) {
-  throw std::system_error(errno, std::generic_category(), what + " " + path.string());
+// A directory of a name not taken before, made in the temporary directory.
+fs::path Fresh_Directory() {
+  static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
+  std::random_device seed;
+  std::mt19937 random(seed());
+  std::uniform_int_distribution<std::size_t> letter(0, Letters.size() - 1);
+  for (;;) {
+    std::string name = "linecopy-test-";
+    for (int count = 0; count < 6; ++count) name += Letters[letter(random)];
+    fs::path path = fs::temp_directory_path() / name;
+    if (fs::create_directory(path)) return path;
+  }
 }
 
 }  // namespace
 
-Scratch_Directory::Scratch_Directory() {
-  std::string pattern = (fs::temp_directory_path() / "linecopy-e2e-XXXXXX").string();
-  if (mkdtemp(pattern.data()) == nullptr) Fail("cannot make", pattern);
-  path_ = pattern;
+Scratch_Directory::Scratch_Directory(Use use) : path_(Fresh_Directory()) {
   // Reachable for an unprivileged run; writable by its owner only.
-  if (chmod(path_.c_str(), 0755) != 0) Fail("cannot set permissions of", path_);
+  fs::permissions(path_,
+                  fs::perms::owner_all | fs::perms::group_read | fs::perms::group_exec |
+                      fs::perms::others_read | fs::perms::others_exec,
+                  fs::perm_options::replace);
+  if (use == Use::As_Current_Directory) {
+    previous_ = fs::current_path();
+    fs::current_path(path_);
+  }
 }
 
 Scratch_Directory::~Scratch_Directory() {
   std::error_code ignored;
+  // A directory cannot be removed while it is the current one on Windows.
+  if (previous_) fs::current_path(*previous_, ignored);
   // A directory a test made unwritable or unreadable would keep its
   // contents from being removed by a user who is not root.
   fs::permissions(path_, fs::perms::owner_all, fs::perm_options::add, ignored);
@@ -45,11 +56,7 @@ Scratch_Directory::~Scratch_Directory() {
 }
 
 void Scratch_Directory::Write_File(std::string_view name, std::string_view bytes) const {
-  const fs::path path = Path_Of(name);
-  std::ofstream file(path, std::ios::binary | std::ios::trunc);
-  file.write(bytes.data(), static_cast<std::streamsize>(bytes.size()));
-  file.close();
-  if (!file) Fail("cannot write", path);
+  test_support::Write_File(Path_Of(name), bytes);
 }
 
 void Scratch_Directory::Make_Symlink(std::string_view name, const fs::path& target) const {
@@ -60,22 +67,12 @@ void Scratch_Directory::Make_Directory(std::string_view name) const {
   fs::create_directory(Path_Of(name));
 }
 
-void Scratch_Directory::Make_Fifo(std::string_view name) const {
-  const fs::path path = Path_Of(name);
-  if (mkfifo(path.c_str(), 0666) != 0) Fail("cannot make FIFO", path);
-}
-
 void Scratch_Directory::Set_Permissions(std::string_view name, fs::perms permissions) const {
   fs::permissions(Path_Of(name), permissions, fs::perm_options::replace);
 }
 
 std::optional<std::string> Scratch_Directory::Read_File(std::string_view name) const {
-  const fs::path path = Path_Of(name);
-  std::error_code error;
-  if (!fs::exists(fs::symlink_status(path, error))) return std::nullopt;
-  std::ifstream file(path, std::ios::binary);
-  if (!file) Fail("cannot read", path);
-  return std::string(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+  return test_support::Read_File(Path_Of(name));
 }
 
-}  // namespace e2e
+}  // namespace test_support

@@ -1,0 +1,12 @@
+#pragma once
+
+#include <cstddef>
+#include <string>
+
+namespace test_support {
+
+// Ordinary bytes whose period (37) lines up with no chunk or buffer size
+// of the reader, so that a piece delivered twice, lost or out of place shows.
+std::string Pattern(std::size_t length);
+
+}  // namespace test_support
