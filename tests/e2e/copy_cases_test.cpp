@@ -295,9 +295,7 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Copy, testing::ValuesIn(Copy_Cases),
-                         [](const testing::TestParamInfo<Copy_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // An input of more than 2 GiB, with its lines ends spread through it: one
 // every 256 MiB and one on each side of 2 GiB, where a 32-bit file offset

@@ -419,9 +419,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Failure, testing::ValuesIn(Failure_Cases),
-                         [](const testing::TestParamInfo<Failure_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace e2e

@@ -129,9 +129,7 @@ TEST_P(Names_In_Reports, Keep_The_Report_Two_Lines_Of_Text) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Names_In_Reports, testing::ValuesIn(Name_Cases),
-                         [](const testing::TestParamInfo<Name_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace e2e

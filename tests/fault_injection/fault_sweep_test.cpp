@@ -331,9 +331,7 @@ TEST(Start_Up, Error_That_Has_No_Text_Is_Reported_As_Unknown) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Fault_Sweep, testing::ValuesIn(Inputs),
-                         [](const testing::TestParamInfo<Sweep_Input>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace fault_injection

@@ -63,9 +63,7 @@ TEST_P(Fault_Mapping, Gives_Its_Kind_And_Message) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Codes, Fault_Mapping, testing::ValuesIn(Mapping_Cases),
-                         [](const testing::TestParamInfo<Mapping_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(Fault_Handler, Leaves_An_Unmapped_Fault_To_The_Platform) {
   EXPECT_NO_THROW(run_frame::Raise_Fault(Fault{static_cast<Fault_Code>(0xC000001D)}));

@@ -331,9 +331,7 @@ TEST_P(Frame, Ends_As_Expected) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
-                         [](const testing::TestParamInfo<Frame_Case>& info) {
-                           return info.param.name;
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace frame_test

@@ -102,9 +102,7 @@ TEST_P(Bounded_Read, Stores_Consumes_And_Counts) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Bounded_Read, testing::ValuesIn(Bounded_Cases()),
-                         [](const testing::TestParamInfo<Bounded_Case>& info) {
-                           return info.param.name;
-                         });
+                         testing::PrintToStringParamName());
 
 TEST(Bounded_Read_At_The_End, Fails_With_End_Error_For_Every_Item_Size) {
   for (std::size_t size : {1, 2, 10, 80, 500}) {
@@ -163,9 +161,7 @@ TEST_P(Look_Past_Full_Buffer, Settles_What_The_Look_Ahead_Took) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Look_Past_Full_Buffer, testing::ValuesIn(Look_Past_Cases),
-                         [](const testing::TestParamInfo<Look_Past_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace text_files_test

@@ -70,9 +70,7 @@ TEST_P(Look_Ahead, Answers_Records_And_Loses_Nothing) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Look_Ahead, testing::ValuesIn(Look_Ahead_Cases),
-                         [](const testing::TestParamInfo<Look_Ahead_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace text_files_test

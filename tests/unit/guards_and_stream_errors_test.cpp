@@ -103,9 +103,7 @@ TEST_P(Guard, Refuses_The_Operation_Without_Touching_The_Streams) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Guard, testing::ValuesIn(Guard_Cases),
-                         [](const testing::TestParamInfo<Guard_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 // A stream failure ends the read with Device_Error naming the place of the
 // check, never with End_Error: what was read of the line is dropped.
@@ -139,9 +137,7 @@ TEST_P(Stream_Error, Ends_The_Read_With_Device_Error) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Stream_Error, testing::ValuesIn(Stream_Error_Cases),
-                         [](const testing::TestParamInfo<Stream_Error_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST_F(Handles, Each_Place_That_Finds_A_Stream_Error_Names_Itself) {
   input_log.read_failure_after = 0;
@@ -197,9 +193,7 @@ TEST_P(Handled_Error, Leaves_The_Stream_Without_Indicators_And_The_End_Is_Found_
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Handled_Error, testing::ValuesIn(Handled_Error_Cases),
-                         [](const testing::TestParamInfo<Handled_Error_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace text_files_test

@@ -103,9 +103,7 @@ TEST_P(Open_Failure, Names_The_File_As_Passed_And_Leaves_Nothing_Open) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Open_Failure, testing::ValuesIn(Open_Failure_Cases),
-                         [](const testing::TestParamInfo<Open_Failure_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST_F(Files, Missing_Input_Fails_With_The_Full_Name_Of_Its_Kind) {
   const Failure failure = Failure_Of(Open_Input).value_or(Failure{&Use_Error, "(no failure)"});
@@ -235,9 +233,7 @@ TEST_P(Terminate_Line, Writes_At_Most_One_Line_End_And_Closes_The_Stream) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Terminate_Line, testing::ValuesIn(Terminate_Cases),
-                         [](const testing::TestParamInfo<Terminate_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 TEST_F(Files, Failing_Stream_Close_Gives_Device_Error_And_Still_Releases_The_Record) {
   // The buffered line can only go out at the close, and /dev/full takes

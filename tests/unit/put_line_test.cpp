@@ -125,9 +125,7 @@ INSTANTIATE_TEST_SUITE_P(Cases, Failing_Write,
                          testing::Values(Failing_Write_Case{"Only_Request", 10, 0, 2},
                                          Failing_Write_Case{"First_Of_Two", 600, 0, 1},
                                          Failing_Write_Case{"Second_Of_Two", 600, 1, 2}),
-                         [](const testing::TestParamInfo<Failing_Write_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace text_files_test

@@ -81,9 +81,7 @@ TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Fault, testing::ValuesIn(Fault_Rows),
-                         [](const testing::TestParamInfo<Fault_Row>& info) {
-                           return std::string(info.param.driver);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace e2e

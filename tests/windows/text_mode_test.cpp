@@ -59,9 +59,7 @@ const Text_Mode_Case Text_Mode_Cases[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Windows, Text_Mode, testing::ValuesIn(Text_Mode_Cases),
-                         [](const testing::TestParamInfo<Text_Mode_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace e2e

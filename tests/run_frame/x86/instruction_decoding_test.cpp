@@ -297,9 +297,7 @@ const Division_Case Divisions[] = {
 };
 
 INSTANTIATE_TEST_SUITE_P(Divisions, Quotient_Overflow, testing::ValuesIn(Divisions),
-                         [](const testing::TestParamInfo<Division_Case>& info) {
-                           return std::string(info.param.name);
-                         });
+                         testing::PrintToStringParamName());
 
 struct Privilege_Case {
   const char* name;
