@@ -33,13 +33,23 @@ enum class Output_File { Absent, Bytes, Untouched, Directory, Not_Read };
 
 struct Failure_Case {
   const char* name;
-  std::function<void(const Scratch_Directory&, Run_Options&)> set_up;
+  // What input.txt holds before the run; nothing: there is none, or set_up
+  // makes it.
+  std::optional<std::string> input = Two_Lines;
+  // What output.txt holds before the run; nothing: there is none, or
+  // set_up makes it.
+  std::optional<std::string> output = std::nullopt;
+  Standard_Input standard_input = Standard_Input::Null_Device;
+  Standard_Output standard_output = Standard_Output::Captured;
+  Standard_Error standard_error = Standard_Error::Captured;
+  // What else the case needs, once input.txt and output.txt are there.
+  std::function<void(const Scratch_Directory&, Run_Options&)> set_up = nullptr;
   // With LF line ends; a report given as a pattern is an ECMAScript regex.
   std::string report;
   bool report_is_pattern = false;
   // Where the program behind a runner words the report otherwise.
   std::optional<std::string> report_behind_runner = std::nullopt;
-  std::string standard_output = "";
+  std::string copied_to_standard_output = "";
   // Where standard output fails partway, it holds the copy of the lines
   // before the failing one: whole lines of the input, but not all of them.
   bool standard_output_cut = false;
@@ -59,10 +69,6 @@ struct Failure_Case {
 constexpr const char* Unprivileged_Only_Natively =
     "behind the runner, files are opened with the rights of the runner's server";
 
-void Input_Of_Two_Lines(const Scratch_Directory& directory, Run_Options&) {
-  directory.Write_Input(Two_Lines);
-}
-
 // The full name of the open input follows, in the platform's spelling.
 const std::string Same_File_As_The_Input =
     "\nraised FAILURES\\.IO_FAILURES\\.USE_ERROR : output\\.txt: is the same file as "
@@ -70,48 +76,49 @@ const std::string Same_File_As_The_Input =
 const std::string Input_Same_As_Standard_Output = Report(
     "raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: is the same file as standard output");
 
+// output.txt is a link to a device that is always full.
+void Output_On_The_Full_Device(const Scratch_Directory& directory, Run_Options&) {
+  directory.Make_Symlink(Output_Name, "/dev/full");
+}
+
 // Many lines, so that a write past the limit comes while lines are still
 // being copied.
 constexpr rlim_t File_Size_Limit = 10000;
 
 const Failure_Case Failure_Cases[] = {
     {.name = "Missing_Input",
-     .set_up = [](const Scratch_Directory&, Run_Options&) {},
+     .input = std::nullopt,
      .report =
          Report("raised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory")},
     {.name = "Missing_Input_Leaves_An_Existing_Output_Untouched",
-     .set_up = [](const Scratch_Directory& directory,
-                  Run_Options&) { directory.Write_Output("old\n"); },
+     .input = std::nullopt,
+     .output = "old\n",
      .report =
          Report("raised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory"),
      .output_kind = Output_File::Untouched,
      .output_file = "old\n"},
     {.name = "Input_Is_A_Directory",
+     .input = std::nullopt,
      .set_up = [](const Scratch_Directory& directory,
                   Run_Options&) { directory.Make_Directory(Input_Name); },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: Is a directory")},
     {.name = "Input_Unreadable",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Two_Lines);
            directory.Set_Permissions(Input_Name, fs::perms::none);
            options.unprivileged = true;
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: Permission denied"),
      .needs_the_native_platform = Unprivileged_Only_Natively},
     {.name = "Output_Is_A_Directory",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Input(Two_Lines);
-           directory.Make_Directory(Output_Name);
-         },
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Make_Directory(Output_Name); },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Is a directory"),
      .output_kind = Output_File::Directory},
     {.name = "Output_Read_Only",
+     .output = "old\n",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Two_Lines);
-           directory.Write_Output("old\n");
            directory.Set_Permissions(
                Output_Name, fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read);
            options.unprivileged = true;
@@ -123,7 +130,6 @@ const Failure_Case Failure_Cases[] = {
     {.name = "Output_In_A_Directory_Without_Write_Permission",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Two_Lines);
            directory.Set_Permissions(".", fs::perms::owner_read | fs::perms::owner_exec |
                                               fs::perms::group_read | fs::perms::group_exec |
                                               fs::perms::others_read | fs::perms::others_exec);
@@ -134,6 +140,7 @@ const Failure_Case Failure_Cases[] = {
     // Reading the start of the process's own memory fails with EIO. A read
     // failure names the place of the check in the reader's source.
     {.name = "Read_Error_Before_The_First_Line",
+     .input = std::nullopt,
      .set_up = [](const Scratch_Directory& directory,
                   Run_Options&) { directory.Make_Symlink(Input_Name, "/proc/self/mem"); },
      .report = "\nraised FAILURES\\.IO_FAILURES\\.DEVICE_ERROR : [a-z_]+\\.cpp:[0-9]+\n",
@@ -143,41 +150,26 @@ const Failure_Case Failure_Cases[] = {
      .needs_the_native_platform = "/proc/self/mem is a Linux file"},
     // Every line fits the output's buffer, so the close finds the device full.
     {.name = "Output_On_A_Full_Device_Fails_At_Its_Close",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Input(Two_Lines);
-           directory.Make_Symlink(Output_Name, "/dev/full");
-         },
+     .set_up = Output_On_The_Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
-     .standard_output = Two_Lines,
+     .copied_to_standard_output = Two_Lines,
      .output_kind = Output_File::Not_Read},
     {.name = "Output_On_A_Full_Device_Fails_In_A_Put_Line",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Input(Many_Lines());
-           directory.Make_Symlink(Output_Name, "/dev/full");
-         },
+     .input = Many_Lines(),
+     .set_up = Output_On_The_Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
-     .standard_output = Many_Lines(),
+     .copied_to_standard_output = Many_Lines(),
      .standard_output_cut = true,
      .output_kind = Output_File::Not_Read},
     // In each of these, the first line went to output.txt before standard
     // output failed, and the closing at the end completed the file.
     {.name = "Standard_Output_On_A_Full_Device",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_output = Standard_Output::Full_Device;
-         },
+     .standard_output = Standard_Output::Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n"},
     {.name = "Standard_Output_On_A_Pipe_Without_Reader",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_output = Standard_Output::Broken_Pipe;
-         },
+     .standard_output = Standard_Output::Broken_Pipe,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Broken pipe"),
      // The Windows C library has no error number of its own for a pipe
      // without reader.
@@ -185,56 +177,37 @@ const Failure_Case Failure_Cases[] = {
      .output_kind = Output_File::Bytes,
      .output_file = "first\n"},
     {.name = "Standard_Output_Closed",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_output = Standard_Output::Closed;
-         },
+     .standard_output = Standard_Output::Closed,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n"},
     // Neither file may land on descriptor 0 or 1: the lines for standard
     // output would go into output.txt.
     {.name = "Standard_Output_And_Standard_Input_Closed",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_input = Standard_Input::Closed;
-           options.standard_output = Standard_Output::Closed;
-         },
+     .standard_input = Standard_Input::Closed,
+     .standard_output = Standard_Output::Closed,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
      .needs_the_native_platform = "behind the runner, the closed descriptors are given devices"},
     {.name = "Standard_Error_Closed_Loses_The_Report",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_output = Standard_Output::Full_Device;
-           options.standard_error = Standard_Error::Closed;
-         },
+     .standard_output = Standard_Output::Full_Device,
+     .standard_error = Standard_Error::Closed,
      .report = "",
      .output_kind = Output_File::Bytes,
      .output_file = "first\n"},
     // Standard output fails first; then closing output.txt fails, and only
     // that is reported.
     {.name = "Failing_Close_Of_The_Output_Replaces_The_Failure",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           directory.Make_Symlink(Output_Name, "/dev/full");
-           options.standard_output = Standard_Output::Full_Device;
-         },
+     .standard_output = Standard_Output::Full_Device,
+     .set_up = Output_On_The_Full_Device,
      .report = Program_Error_Of_The_Closing,
      .output_kind = Output_File::Not_Read},
     // Both names lead to one file: emptying output.txt would destroy the
     // input, and the copy would then report success.
     {.name = "Output_Is_A_Symbolic_Link_To_The_Input",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Input(Two_Lines);
-           directory.Make_Symlink(Output_Name, Input_Name);
-         },
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Make_Symlink(Output_Name, Input_Name); },
      .report = Same_File_As_The_Input,
      .report_is_pattern = true,
      .output_kind = Output_File::Not_Read,
@@ -242,7 +215,6 @@ const Failure_Case Failure_Cases[] = {
     {.name = "Output_Is_A_Hard_Link_Of_The_Input",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Input(Two_Lines);
            fs::create_hard_link(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name));
          },
      .report = Same_File_As_The_Input,
@@ -250,11 +222,10 @@ const Failure_Case Failure_Cases[] = {
      .output_kind = Output_File::Not_Read,
      .input_file = Two_Lines},
     {.name = "Input_Is_A_Symbolic_Link_To_The_Output",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options&) {
-           directory.Write_Output(Two_Lines);
-           directory.Make_Symlink(Input_Name, Output_Name);
-         },
+     .input = std::nullopt,
+     .output = Two_Lines,
+     .set_up = [](const Scratch_Directory& directory,
+                  Run_Options&) { directory.Make_Symlink(Input_Name, Output_Name); },
      .report = Same_File_As_The_Input,
      .report_is_pattern = true,
      .output_kind = Output_File::Untouched,
@@ -262,12 +233,8 @@ const Failure_Case Failure_Cases[] = {
     // Reading what it appends, the copy would never end; output.txt is
     // neither created nor emptied.
     {.name = "Standard_Output_Appended_To_The_Input",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Two_Lines);
-           directory.Write_Output("old\n");
-           options.standard_output = Standard_Output::Appended_To_Input;
-         },
+     .output = "old\n",
+     .standard_output = Standard_Output::Appended_To_Input,
      .report = Input_Same_As_Standard_Output,
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
@@ -275,12 +242,13 @@ const Failure_Case Failure_Cases[] = {
     // Standard output writes into the FIFO that is the input: the copy
     // would read each line back for ever, and output.txt grow with it.
     {.name = "Standard_Output_Into_The_Input_Fifo",
+     .input = std::nullopt,
+     .output = "old\n",
+     .standard_output = Standard_Output::Read_Write_On_Input,
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
            Make_Fifo(directory.Path_Of(Input_Name));
-           directory.Write_Output("old\n");
            options.input_fifo_bytes = Two_Lines;
-           options.standard_output = Standard_Output::Read_Write_On_Input;
            options.time_limit = std::chrono::seconds(20);
          },
      .report = Input_Same_As_Standard_Output,
@@ -289,23 +257,17 @@ const Failure_Case Failure_Cases[] = {
      .needs_the_native_platform = "the platform of a build behind a runner has no FIFOs"},
     // Written over from its start, the input would lose lines not yet read.
     {.name = "Standard_Output_Read_Write_On_The_Input",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Two_Lines);
-           options.standard_output = Standard_Output::Read_Write_On_Input;
-         },
+     .standard_output = Standard_Output::Read_Write_On_Input,
      .report = Input_Same_As_Standard_Output,
      .input_file = Two_Lines},
     // The write past the limit fails instead of ending the program by a
     // signal; output.txt holds what the limit let through.
     {.name = "Output_Past_The_File_Size_Limit",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input(Many_Lines());
-           options.file_size_limit = File_Size_Limit;
-         },
+     .input = Many_Lines(),
+     .set_up = [](const Scratch_Directory&,
+                  Run_Options& options) { options.file_size_limit = File_Size_Limit; },
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : File too large"),
-     .standard_output = Many_Lines(),
+     .copied_to_standard_output = Many_Lines(),
      .standard_output_cut = true,
      .output_kind = Output_File::Bytes,
      .output_file = Many_Lines().substr(0, File_Size_Limit),
@@ -313,13 +275,10 @@ const Failure_Case Failure_Cases[] = {
     // Where no device can be opened, the closed descriptors must still not
     // be taken by input.txt or output.txt.
     {.name = "Standard_Output_And_Standard_Input_Closed_Without_Devices",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Input_Of_Two_Lines(directory, options);
-           options.standard_input = Standard_Input::Closed;
-           options.standard_output = Standard_Output::Closed;
-           options.without_devices = true;
-         },
+     .standard_input = Standard_Input::Closed,
+     .standard_output = Standard_Output::Closed,
+     .set_up = [](const Scratch_Directory&,
+                  Run_Options& options) { options.without_devices = true; },
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
@@ -327,13 +286,11 @@ const Failure_Case Failure_Cases[] = {
      .needs_root = "hiding /dev takes a mount namespace of its own, which only root may make"},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
-     .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           directory.Write_Input("before\n" + std::string(std::size_t{16} << 20, 'y'));
-           options.address_space_limit = rlim_t{48} << 20;
-         },
+     .input = "before\n" + std::string(std::size_t{16} << 20, 'y'),
+     .set_up = [](const Scratch_Directory&,
+                  Run_Options& options) { options.address_space_limit = rlim_t{48} << 20; },
      .report = Report("raised STORAGE_ERROR : line storage exhausted"),
-     .standard_output = "before\n",
+     .copied_to_standard_output = "before\n",
      .output_kind = Output_File::Bytes,
      .output_file = "before\n",
      .needs_the_native_platform = "an emulator needs far more address space than the program",
@@ -370,8 +327,13 @@ TEST_P(Failure, Ends_With_Its_Report) {
     GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
   }
   const Scratch_Directory directory;
+  if (failure_case.input) directory.Write_Input(*failure_case.input);
+  if (failure_case.output) directory.Write_Output(*failure_case.output);
   Run_Options options;
-  failure_case.set_up(directory, options);
+  options.standard_input = failure_case.standard_input;
+  options.standard_output = failure_case.standard_output;
+  options.standard_error = failure_case.standard_error;
+  if (failure_case.set_up) failure_case.set_up(directory, options);
 
   const Run_Result result = e2e::Run(directory, options);
   SCOPED_TRACE(testing::PrintToString(result));
@@ -385,7 +347,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
   } else {
     EXPECT_TRUE(Same_Bytes(report, result.standard_error)) << "standard error";
   }
-  const std::string copy = With_Line_Ends(failure_case.standard_output);
+  const std::string copy = With_Line_Ends(failure_case.copied_to_standard_output);
   if (failure_case.standard_output_cut) {
     EXPECT_TRUE(Whole_Lines_But_Not_All(copy, result.standard_output)) << "standard output";
   } else {
