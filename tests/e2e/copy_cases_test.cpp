@@ -29,6 +29,11 @@ Expected Copied(std::string_view lf_text) {
   return {copy, copy, "", 0};
 }
 
+// output.txt receives the copy, and standard output nothing of it.
+Expected Copied_Into_The_File_Alone(std::string_view lf_text) {
+  return {With_Line_Ends(lf_text), "", "", 0};
+}
+
 // Terminal: input.txt names the terminal that is standard output, and the
 // input is typed at it.
 enum class Input_Kind { Regular_File, Fifo, Null_Device_Link, Terminal, Missing };
@@ -125,9 +130,7 @@ const std::string Page_Marks = "\fa\n\fb\n\f\fc\nd\f\n\f";
 
 const Copy_Case Copy_Cases[] = {
     {"Empty_Input_Leaves_One_Line_End_In_The_File", Input_Kind::Regular_File, [] { return ""; },
-     [] {
-       return Expected{With_Line_Ends("\n"), "", "", 0};
-     }},
+     [] { return Copied_Into_The_File_Alone("\n"); }},
     {"One_Line_End", Input_Kind::Regular_File, [] { return "\n"; }, [] { return Copied("\n"); }},
     {"Unterminated_Last_Line", Input_Kind::Regular_File, [] { return "first\nlast"; },
      [] { return Copied("first\nlast\n"); }},
@@ -170,20 +173,14 @@ const Copy_Case Copy_Cases[] = {
     {.name = "Standard_Output_Onto_The_Output",
      .input_kind = Input_Kind::Regular_File,
      .input = [] { return "a\nb\n"; },
-     .expected =
-         [] {
-           return Expected{With_Line_Ends("a\nb\n"), "", "", 0};
-         },
+     .expected = [] { return Copied_Into_The_File_Alone("a\nb\n"); },
      .standard_output = Standard_Output::Onto_Output},
     // One file that is no regular file may be both the input and standard
     // output.
     {.name = "Input_And_Standard_Output_On_The_Null_Device",
      .input_kind = Input_Kind::Null_Device_Link,
      .input = [] { return ""; },
-     .expected =
-         [] {
-           return Expected{With_Line_Ends("\n"), "", "", 0};
-         },
+     .expected = [] { return Copied_Into_The_File_Alone("\n"); },
      .standard_output = Standard_Output::Null_Device},
     // Interactive use: lines typed at the terminal come back on it, and
     // nothing that is shown there is read again.
