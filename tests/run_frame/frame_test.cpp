@@ -17,6 +17,7 @@ namespace frame_test {
 namespace {
 
 using e2e::Built_With_Address_Sanitizer;
+using e2e::Pattern;
 using e2e::Run_Options;
 using e2e::Scratch_Directory;
 
@@ -52,12 +53,6 @@ Frame_Case Raises_Kind(const char* kind, std::string_view full_name) {
                 Report("raised " + std::string(full_name) + " : what went wrong"));
 }
 
-std::string Bytes(std::size_t count) {
-  std::string bytes;
-  for (std::size_t index = 0; index < count; ++index) bytes += static_cast<char>('a' + index % 26);
-  return bytes;
-}
-
 constexpr std::size_t MiB = 1 << 20;
 
 std::string Stack_Bytes(std::size_t bytes) {
@@ -65,7 +60,7 @@ std::string Stack_Bytes(std::size_t bytes) {
 }
 
 std::vector<Frame_Case> Frame_Cases() {
-  const std::string Long_Message = Bytes(250);
+  const std::string Long_Message = Pattern(250);
   std::vector<Frame_Case> cases = {
       {.name = "Normal_End_Writes_Nothing", .driver = "return", .exit_status = 0},
 
@@ -84,17 +79,17 @@ std::vector<Frame_Case> Frame_Cases() {
       // A character that runs across the cut is left out whole; bytes that
       // are no UTF-8 are cut where they stand.
       Raises("Message_Cut_Before_A_Character_Across_200_Bytes", "USE_ERROR",
-             Bytes(198) + "\xe2\x82\xac" + Bytes(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Bytes(198))),
+             Pattern(198) + "\xe2\x82\xac" + Pattern(10),
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(198))),
       Raises("Message_Cut_Before_A_Four_Byte_Character_Across_200_Bytes", "USE_ERROR",
-             Bytes(197) + "\xf0\x9f\x98\x80" + Bytes(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Bytes(197))),
+             Pattern(197) + "\xf0\x9f\x98\x80" + Pattern(10),
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(197))),
       Raises("Message_Keeps_A_Character_Ending_At_200_Bytes", "USE_ERROR",
-             Bytes(197) + "\xe2\x82\xac" + Bytes(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Bytes(197) + "\xe2\x82\xac")),
+             Pattern(197) + "\xe2\x82\xac" + Pattern(10),
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(197) + "\xe2\x82\xac")),
       Raises("Message_Of_Bytes_That_Are_No_UTF_8_Cut_At_200_Bytes", "USE_ERROR",
-             Bytes(199) + "\x80\x80\x80",
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Bytes(199) + "\x80")),
+             Pattern(199) + "\x80\x80\x80",
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(199) + "\x80")),
       Raises("Message_Loses_Its_CR_Bytes_And_Keeps_Its_LF_Bytes", "PROGRAM_ERROR",
              "\rfirst\r\nsecond\nthird\r", Report("raised PROGRAM_ERROR : first\nsecond\nthird")),
       Raises("Empty_Message_Has_No_Separator", "PROGRAM_ERROR", "", Report("raised PROGRAM_ERROR")),

@@ -24,11 +24,7 @@ void PrintTo(const Text_Mode_Case& text_case, std::ostream* out) {
 // boundary of the reader's chunks and of the stream's buffer.
 std::string Cr_Lf_Lines_Of_Every_Length(std::size_t longest) {
   std::string text;
-  for (std::size_t length = 0; length <= longest; ++length) {
-    for (std::size_t index = 0; index < length; ++index)
-      text += static_cast<char>('a' + index % 26);
-    text += "\r\n";
-  }
+  for (std::size_t length = 0; length <= longest; ++length) text += Pattern(length) + "\r\n";
   return text;
 }
 
