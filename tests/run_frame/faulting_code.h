@@ -7,7 +7,8 @@
 #include <cstddef>
 #include <cstdint>
 #include <span>
-#include <string_view>
+
+#include "driver.h"
 
 namespace frame_driver {
 
@@ -32,11 +33,6 @@ std::uintptr_t Unreadable_Stack();
 // Unreadable_Stack(), so that the unwinder faults in its turn when it walks
 // from there. From the processor's folder.
 [[noreturn]] void Fault_With_The_Stack_Lost();
-
-struct Driver {
-  std::string_view name;
-  void (*run)();
-};
 
 // The drivers that fault by an instruction of this processor.
 std::span<const Driver> Processor_Fault_Drivers();

@@ -1,15 +1,19 @@
 // A stand-in for the copy driver in the Windows build: the run frame around
 // it is the one of the real program, and RUN_FRAME_DRIVER chooses the fault
-// it makes. Every driver runs with an object whose clean-up writes
-// "clean-up" to standard output, so that a test sees whether the frames'
-// clean-up actions ran.
+// it makes, from its own table or from the table of single x86
+// instructions that the Linux frame driver runs too. Every driver runs with
+// an object whose clean-up writes "clean-up" to standard output, so that a
+// test sees whether the frames' clean-up actions ran.
 #include <cstdio>
 #include <cstdlib>
+#include <initializer_list>
 #include <limits>
+#include <span>
 #include <string_view>
 
 #include "failures/failure.h"
 #include "faulting_code.h"
+#include "instruction_faults.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
 
@@ -30,16 +34,12 @@ void Write_Unclosed_Output() {
   text_files::Put_Line(file, "second line");
 }
 
-struct Driver {
-  std::string_view name;
-  void (*run)();
-};
+using frame_driver::Driver;
 
 const Driver Drivers[] = {
     // Raised: under wine a misaligned load with alignment checking turned
     // on does not fault.
     {"raise_datatype_misalignment", [] { Raise(0x80000002); }},
-    {"single_step", Single_Step},
     {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
     {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
     {"null_load", [] { Load_From(0); }},
@@ -48,7 +48,6 @@ const Driver Drivers[] = {
     {"raise_array_bounds_exceeded", [] { Raise(0xC000008C); }},
     {"divide_by_zero", [] { Divide_By_Zero(); }},
     {"raise_integer_overflow", [] { Raise(0xC0000095); }},
-    {"privileged_instruction", Privileged_Instruction},
     {"stack_overflow", [] { Use_Stack(std::numeric_limits<std::size_t>::max()); }},
     // The clean-up actions of the faulting frame itself run too.
     {"fault_in_frame_with_clean_up",
@@ -78,8 +77,6 @@ const Driver Drivers[] = {
        Write_Unclosed_Output();
        Call(Data_Pages());
      }},
-    {"breakpoint", Breakpoint},
-    {"illegal_instruction", Illegal_Instruction},
     {"raise_unmapped_code", [] { Raise(0xE0000042); }},
 };
 
@@ -91,11 +88,14 @@ namespace linecopy {
 
 void main() {
   const char* selected = std::getenv("RUN_FRAME_DRIVER");
-  for (const fault_driver::Driver& driver : fault_driver::Drivers) {
-    if (selected != nullptr && driver.name == selected) {
-      const fault_driver::Clean_Up_Marker marker;
-      driver.run();
-      return;
+  for (const auto drivers : {std::span<const frame_driver::Driver>(fault_driver::Drivers),
+                             frame_driver::Instruction_Fault_Drivers()}) {
+    for (const frame_driver::Driver& driver : drivers) {
+      if (selected != nullptr && driver.name == selected) {
+        const fault_driver::Clean_Up_Marker marker;
+        driver.run();
+        return;
+      }
     }
   }
   std::abort();

@@ -31,22 +31,6 @@ std::uintptr_t Below_Readable_Page(std::size_t offset) {
   return reinterpret_cast<std::uintptr_t>(pages) + Page - offset;
 }
 
-__attribute__((noinline)) void Single_Step() {
-  asm volatile("pushfq; orq $0x100, (%%rsp); popfq; nop; nop" ::: "memory", "cc");
-}
-
-__attribute__((noinline)) void Privileged_Instruction() {
-  asm volatile("hlt");
-}
-
-__attribute__((noinline)) void Illegal_Instruction() {
-  asm volatile("ud2");
-}
-
-__attribute__((noinline)) void Breakpoint() {
-  asm volatile("int3");
-}
-
 __attribute__((noinline)) int Use_Stack(std::size_t bytes) {
   volatile char frame[Frame_Bytes];
   frame[0] = 1;

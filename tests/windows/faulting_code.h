@@ -1,6 +1,8 @@
 // Code that makes the processor fault in one particular way on Windows, or
 // raises a fault's code where no instruction of 64-bit code produces it.
 // Each function faults in a frame of its own that has no clean-up actions.
+// The faults of single instructions are the Linux frame driver's
+// (tests/run_frame/x86/instruction_faults.h).
 #pragma once
 
 #include <cstddef>
@@ -13,11 +15,6 @@ int Load_From(std::uintptr_t address);
 // The address offset bytes below a page that may be read, in a page that
 // may not.
 std::uintptr_t Below_Readable_Page(std::size_t offset);
-// Turns on single-stepping, which traps after the next instruction.
-void Single_Step();
-void Privileged_Instruction();
-void Illegal_Instruction();
-void Breakpoint();
 // Uses about bytes of stack, then returns; recursion, one frame per KiB.
 int Use_Stack(std::size_t bytes);
 void Raise(std::uint32_t code);

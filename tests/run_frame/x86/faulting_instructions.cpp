@@ -9,8 +9,11 @@
 #include <cfenv>
 #include <cfloat>
 #include <cstdint>
+#include <iterator>
+#include <vector>
 
 #include "faulting_code.h"
+#include "instruction_faults.h"
 
 namespace frame_driver {
 
@@ -103,19 +106,6 @@ __attribute__((noinline)) int Misaligned_Load() {
   return loaded;
 }
 
-// Turns on single-stepping, which traps after the next instruction.
-__attribute__((noinline)) void Single_Step() {
-  std::uintptr_t flags;
-  asm volatile("pushf; pop %0; or $0x100, %0; push %0; popf; nop; nop"
-               : "=&r"(flags)
-               :
-               : "memory", "cc");
-}
-
-__attribute__((noinline)) void Privileged_Instruction() {
-  asm volatile("hlt");
-}
-
 #if defined(__x86_64__)
 // A load from an address outside the canonical address space: a
 // general-protection fault on data.
@@ -140,14 +130,6 @@ __attribute__((noinline)) int General_Protection_On_Data() {
   return loaded;
 }
 #endif
-
-__attribute__((noinline)) void Illegal_Instruction() {
-  asm volatile("ud2");
-}
-
-__attribute__((noinline)) void Breakpoint() {
-  asm volatile("int3");
-}
 
 // A floating-point operation that raises exception, with the trap of that
 // exception unmasked (the program itself leaves them all masked): a SIGFPE
@@ -190,11 +172,7 @@ const Driver Drivers[] = {
     {"unsigned_quotient_overflow", [] { Unsigned_Quotient_Overflow(); }},
     {"divide_by_zero_from_memory", [] { Divide_By_Zero_From_Memory(); }},
     {"misaligned_load", [] { Misaligned_Load(); }},
-    {"single_step", Single_Step},
-    {"privileged_instruction", Privileged_Instruction},
     {"general_protection_on_data", [] { General_Protection_On_Data(); }},
-    {"illegal_instruction", Illegal_Instruction},
-    {"breakpoint", Breakpoint},
     {"floating_point_division_by_zero", [] { Trap_Floating_Point(FE_DIVBYZERO, 1.0, 0.0); }},
     {"floating_point_overflow", [] { Trap_Floating_Point(FE_OVERFLOW, DBL_MAX, 2.0); }},
     {"floating_point_invalid_operation", [] { Trap_Floating_Point(FE_INVALID, 0.0, 0.0); }},
@@ -203,7 +181,13 @@ const Driver Drivers[] = {
 }  // namespace
 
 std::span<const Driver> Processor_Fault_Drivers() {
-  return Drivers;
+  static const std::vector<Driver> drivers = [] {
+    std::vector<Driver> all(std::begin(Drivers), std::end(Drivers));
+    const std::span<const Driver> shared = Instruction_Fault_Drivers();
+    all.insert(all.end(), shared.begin(), shared.end());
+    return all;
+  }();
+  return drivers;
 }
 
 }  // namespace frame_driver
