@@ -37,8 +37,8 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
            Report("raised STORAGE_ERROR : stack overflow or erroneous memory access")},
       Not_Raised("Misaligned_Access",
                  "s390x loads and stores at any address; the few instructions that need "
-                 "alignment raise a specification exception, which Linux reports as an illegal "
-                 "operand"),
+                 "alignment raise a program interruption of their own, which Linux reports as an "
+                 "illegal operand"),
       Not_Raised("Single_Step_Trap", "program-event recording is the kernel's to turn on"),
       // The processor goes on behind an illegal operation, so the handler
       // must not count on it coming back.
