@@ -10,17 +10,7 @@ ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev g++-mingw-w64-x
   wine wine64 groff-base
 cmake --workflow --preset windows
 
-# wine keeps its state in a prefix inside the cross build's tree, made
-# before the tests start wine side by side. A program that ends by an
-# unhandled fault ends there as on a machine without a debugger, rather
-# than handing its console to one.
-wine_environment=(WINEDEBUG=-all "WINEPREFIX=$root/build-windows/wineprefix")
-[ -d "$root/build-windows/wineprefix" ] || env "${wine_environment[@]}" wineboot --init
-env "${wine_environment[@]}" wine reg add \
-  'HKLM\Software\Microsoft\Windows NT\CurrentVersion\AeDebug' /v Debugger /d '' /f >/dev/null
-
 # The suites are native programs: a host build of them runs each case
-# against linecopy.exe under wine.
+# against linecopy.exe under wine (scripts/wine, whose prefix the first test
+# makes and the last sees ended).
 run_workflow windows-tests
-# Nothing of wine outlives the stage.
-env "${wine_environment[@]}" wineserver --wait

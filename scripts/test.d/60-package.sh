@@ -131,7 +131,7 @@ package_check_deb() {
 }
 
 package_check_zip() {
-  local version=$1 scratch=$2 windows_dir="$root/build-windows"
+  local version=$1 scratch=$2
   local zip="$root/dist/linecopy-$version-win64.zip"
   [ -f "$zip" ] || package_fail "no $zip"
 
@@ -168,13 +168,9 @@ package_check_zip() {
   sed 's/$/\r/' "$scratch/expected" >"$scratch/expected-windows"
   mkdir "$scratch/zip-run"
   cp "$root/examples/input.txt" "$scratch/zip-run/"
-  local wine_environment=(WINEDEBUG=-all "WINEPREFIX=$windows_dir/wineprefix")
-  # wine tells on standard error when it makes its prefix; the Windows stage
-  # has made it already.
-  [ -d "$windows_dir/wineprefix" ] || env "${wine_environment[@]}" wineboot --init
   package_check_copy "$scratch/zip-run" "$scratch/expected-windows" \
-    env "${wine_environment[@]}" wine "$folder/linecopy.exe"
-  env "${wine_environment[@]}" wineserver --wait
+    "$root/scripts/wine" "$folder/linecopy.exe"
+  "$root/scripts/wine" --wait
   echo "package: $(basename "$zip") unpacks and its program copies the example under wine"
 }
 
