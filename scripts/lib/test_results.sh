@@ -16,13 +16,24 @@ count_test_results() {
   [ -z "${LINECOPY_TEST_COUNTS:-}" ] || echo "$tests $skipped" >>"$LINECOPY_TEST_COUNTS"
 }
 
-# Runs the workflow preset; when it ran tests, prints each skipped test
-# with its reason and counts them.
+# Runs the workflow preset; for each of its test steps, prints each skipped
+# test with its reason and counts them. Each test step writes a file of its
+# own: those that the workflow wrote are the ones newer than its start.
 run_workflow() {
-  local preset=$1 results="$test_results_dir/$1.xml"
-  rm -f "$results"
-  cmake --workflow --preset "$preset"
-  [ -f "$results" ] || return 0
+  local preset=$1 started results
+  mkdir -p "$test_results_dir"
+  started=$(mktemp "$test_results_dir/.started.XXXXXX")
+  cmake --workflow --preset "$preset" || { rm -f "$started"; return 1; }
+  while read -r results; do
+    report_test_results "$results"
+  done < <(find "$test_results_dir" -maxdepth 1 -name '*.xml' -newer "$started" | sort)
+  rm -f "$started"
+}
+
+# Prints each skipped test of one result file with its reason, and counts
+# its tests.
+report_test_results() {
+  local results=$1
   # ctest keeps each test's output: a GoogleTest skip prints
   # "<file>:<line>: Skipped", its reason and then "[  SKIPPED ] <test>".
   awk '
