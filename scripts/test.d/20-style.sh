@@ -23,16 +23,18 @@ units_of() {
     grep -vE "^$root/build" || true
 }
 
-# Runs clang-tidy on the given units, several at a time; prints the findings
-# and fails when there are any.
+# Runs clang-tidy on the given units, six at a time; prints the findings
+# and fails when there are any. run-clang-tidy takes the units as patterns
+# of the database's names, so each is matched whole and as it is written.
 tidy() {
   local database_dir=$1 log=$2
   shift 2
   [ $# -gt 0 ] || return 0
   echo "clang-tidy: $# translation units ($(basename "$database_dir"))"
-  if ! printf '%s\n' "$@" |
-    xargs -P 6 -n 1 clang-tidy-16 -p "$database_dir" --quiet "${tidy_extra[@]}" \
-      >"$log" 2>&1; then
+  local patterns=()
+  mapfile -t patterns < <(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/^/^/; s/$/$/')
+  if ! run-clang-tidy-16 -clang-tidy-binary clang-tidy-16 -p "$database_dir" -j 6 -quiet \
+    "${tidy_extra[@]}" "${patterns[@]}" >"$log" 2>&1; then
     grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
     echo "style: clang-tidy found problems (full log: $log)" >&2
     return 1
@@ -102,7 +104,7 @@ check() {
   # and finds Debian's cross GCC beside it. GCC probes the stack against
   # stack clashes on aarch64 and riscv64 too; clang has no such probes there
   # and would call the hardened build's flag unused.
-  tidy_extra=(--extra-arg=-Wno-unused-command-line-argument)
+  tidy_extra=(-extra-arg=-Wno-unused-command-line-argument)
   for preset in "${cross_presets[@]}"; do
     local units=()
     [ -n "${cross_units[$preset]}" ] && mapfile -t units <<<"${cross_units[$preset]}"
@@ -111,10 +113,10 @@ check() {
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
   # folders that the cross compiler searches.
-  tidy_extra=(--extra-arg=--target=x86_64-w64-mingw32 --extra-arg=-nostdinc++)
+  tidy_extra=(-extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc++)
   local folder
   while read -r folder; do
-    tidy_extra+=("--extra-arg=-isystem$folder")
+    tidy_extra+=("-extra-arg=-isystem$folder")
   done < <(x86_64-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
     sed -n '/search starts here:/,/End of search list./p' | sed -n 's|^ \(.*/c++.*\)$|\1|p')
   tidy "$windows_db" "$windows_db/clang-tidy.log" "${windows_units[@]}"
