@@ -4,11 +4,11 @@
 // and prints where it ran, the table and the targets.
 //
 //   bench_runner LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke]
-//                [--under-wine LINECOPY_EXE]
+//                [--under-wine WINE LINECOPY_EXE]
 //
 // --smoke runs tiny inputs and judges no target: it shows that the
 // benchmark still works. --under-wine also measures the Windows program's
-// memory on one long line, under the wine of the environment. Exit status
+// memory on one long line, run by the command WINE (scripts/wine). Exit status
 // 1 when something failed or a target was missed.
 #include <linux/magic.h>
 #include <sys/stat.h>
@@ -23,6 +23,7 @@
 #include <optional>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "contender.h"
 #include "report.h"
@@ -138,7 +139,7 @@ std::string Absolute(const char* path) {
 
 int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
                   const std::string& work_directory, bool smoke,
-                  const std::optional<std::string>& windows_program) {
+                  const std::optional<std::vector<std::string>>& under_wine_command) {
   const std::string directory = work_directory + "/run";
   mkdir(work_directory.c_str(), 0777);
   mkdir(directory.c_str(), 0777);
@@ -158,9 +159,9 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
   unlink(input_path.c_str());
   unlink((directory + "/output.txt").c_str());
   std::optional<Wine_Result> under_wine;
-  if (windows_program) {
+  if (under_wine_command) {
     std::fprintf(stderr, "one line under wine\n");
-    under_wine = Measure_Under_Wine(*windows_program, directory, smoke);
+    under_wine = Measure_Under_Wine(*under_wine_command, directory, smoke);
   }
 
   Print_Machine(stdout);
@@ -183,13 +184,14 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
 
 int main(int argc, char** argv) {
   bool smoke = false;
-  std::optional<std::string> windows_program;
+  std::optional<std::vector<std::string>> under_wine_command;
   bool usage = argc < 5;
   for (int index = 5; index < argc && !usage; ++index) {
     if (std::strcmp(argv[index], "--smoke") == 0) {
       smoke = true;
-    } else if (std::strcmp(argv[index], "--under-wine") == 0 && index + 1 < argc) {
-      windows_program = argv[++index];
+    } else if (std::strcmp(argv[index], "--under-wine") == 0 && index + 2 < argc) {
+      under_wine_command = {argv[index + 1], argv[index + 2]};
+      index += 2;
     } else {
       usage = true;
     }
@@ -197,7 +199,7 @@ int main(int argc, char** argv) {
   if (usage) {
     std::fprintf(stderr,
                  "usage: %s LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke] "
-                 "[--under-wine LINECOPY_EXE]\n",
+                 "[--under-wine WINE LINECOPY_EXE]\n",
                  argv[0]);
     return 2;
   }
@@ -208,8 +210,10 @@ int main(int argc, char** argv) {
         {"chunk floor", {bench::Absolute(argv[3])}, false},
         {"tee", {"tee", "output.txt"}, true},
     }};
-    if (windows_program) windows_program = bench::Absolute(windows_program->c_str());
-    return bench::Run_Benchmark(contenders, argv[4], smoke, windows_program);
+    if (under_wine_command) {
+      for (std::string& word : *under_wine_command) word = bench::Absolute(word.c_str());
+    }
+    return bench::Run_Benchmark(contenders, argv[4], smoke, under_wine_command);
   } catch (const std::exception& failure) {
     std::fprintf(stderr, "benchmark failed: %s\n", failure.what());
     return 1;

@@ -21,14 +21,14 @@ double In_MiB(std::uint64_t bytes) {
 
 }  // namespace
 
-Wine_Result Measure_Under_Wine(const std::string& program, const std::string& directory,
-                               bool smoke) {
+Wine_Result Measure_Under_Wine(const std::vector<std::string>& command,
+                               const std::string& directory, bool smoke) {
   const Workload workload = smoke ? Workload{"one line", Shape::One_Line, 2 * MiB, 1}
                                   : Workload{"one line", Shape::One_Line, 256 * MiB, 3};
   const std::string input = directory + "/input.txt";
   const std::string output = directory + "/output.txt";
   Wine_Result result{workload, Make_Input(workload, input), 0};
-  const Contender contender{"linecopy.exe", {"wine", program}, false};
+  const Contender contender{"linecopy.exe", command, false};
   for (int round = 0; round < workload.repetitions; ++round) {
     unlink(output.c_str());
     const Measured measured = Run(contender, Sink::Null_Device, directory);
