@@ -9,35 +9,8 @@
 
 namespace frame_test {
 
-namespace {
-
-// Under qemu-riscv64 the unwinder does not walk on from the caller's frame
-// that the handler steps back to, so these rows of code without unwind
-// information end in the C++ runtime's terminate; why is not found out yet.
-Frame_Case Not_Under_Qemu(Frame_Case frame_case) {
-  frame_case.not_under_emulator =
-      "under qemu-riscv64 the unwinder does not walk on from the call that the handler steps "
-      "back to";
-  return frame_case;
-}
-
-}  // namespace
-
 std::vector<Frame_Case> Processor_Fault_Cases() {
   return {
-      Not_Under_Qemu(After_Lines("Call_Through_A_Null_Pointer", "null_call",
-                                 "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
-      Not_Under_Qemu(
-          After_Lines("Call_Into_Data", "data_call",
-                      "raised STORAGE_ERROR : stack overflow or erroneous memory access")),
-      Not_Under_Qemu(
-          After_Lines("Call_Into_The_Stack", "stack_call",
-                      "raised STORAGE_ERROR : stack overflow or erroneous memory access")),
-      Not_Under_Qemu(After_Lines("Call_Into_An_Unmapped_Page", "unmapped_call",
-                                 "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
-      Not_Under_Qemu(After_Lines("Call_Through_A_Null_Pointer_After_A_Caught_One",
-                                 "null_call_after_null_call",
-                                 "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
       {.name = "Integer_Division_By_Zero_Does_Not_Fault",
        .driver = "divide_by_zero",
        .exit_status = 0},
