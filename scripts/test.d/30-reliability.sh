@@ -2,9 +2,11 @@
 # Reliability: the fault-injection sweep and the whole test suite under
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end suite
 # under valgrind's memcheck, and a bounded run of the line reader's fuzzer.
-# Each is built and run by its presets in CMakePresets.json (sanitize,
-# memcheck, fuzz); the sanitizer flags and the cases that each run leaves
-# out are written there, how memcheck runs the program in tests/valgrind.
+# The first two are workflows of CMakePresets.json (sanitize, whose test
+# steps are the sanitize and sanitize-sweep presets, and memcheck); the fuzz
+# preset builds the fuzzer, which this stage runs. The sanitizer flags and
+# the cases that each run leaves out are written in the presets, how
+# memcheck runs the program in tests/valgrind.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
