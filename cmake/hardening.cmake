@@ -6,10 +6,12 @@
 # processor has them. Other build types stay as they are, so that the
 # debugger and the sanitizers see the code as written.
 #
-# The release program also carries the C++ runtime and libgcc inside it: a
-# run over a small file is mostly start-up, and loading and relocating
-# libstdc++, libm and libgcc_s cost more than the copy itself. Only the C
-# library is left to share.
+# The release program also carries the C++ runtime inside it: a run over a
+# small file is mostly start-up, and loading and relocating libstdc++ and
+# libm cost more than the copy itself. The unwinder stays shared, in
+# libgcc_s, with the C library: a fault in the C library's own code is
+# unwound through the C library's clean-up actions, whose personality
+# routine is libgcc_s's and works only on that unwinder's state.
 if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -42,17 +44,7 @@ foreach(target IN LISTS linecopy_program_targets)
     -fstack-protector-strong ${linecopy_processor_protection} -Wformat -Werror=format-security)
 endforeach()
 
-target_link_options(linecopy PRIVATE
-  -Wl,-z,relro -Wl,-z,now -static-libstdc++ -static-libgcc)
-if(NOT LINECOPY_PROCESSOR STREQUAL "x86" OR NOT LINECOPY_X86_MODE EQUAL 64)
-  return()
-endif()
-
-# Every object of the program, those of libstdc++ and libgcc included, is
-# compiled for indirect-branch tracking and the shadow stack, except the C
-# library's start-up files (Scrt1.o, crti.o, crtn.o), which this
-# distribution builds without the marking. Their code is the entry point and
-# the frame of _init and _fini, plain calls and returns, so the program is
-# marked as a whole; left to itself the linker would drop the marking for
-# the three files.
-target_link_options(linecopy PRIVATE -Wl,-z,ibt -Wl,-z,shstk)
+# Programs that test the run frame link as the program does, so that a
+# fault unwinds through the same unwinder.
+set(linecopy_program_link_options -Wl,-z,relro -Wl,-z,now -static-libstdc++)
+target_link_options(linecopy PRIVATE ${linecopy_program_link_options})

@@ -140,25 +140,36 @@ struct Fault {
   std::uintptr_t address = 0;
 };
 
-// Called on the faulting thread, with stack room kept for it, so that it
-// runs after a stack overflow too. Throwing from it turns the fault into an
-// exception that propagates from the faulting instruction, running the
-// clean-up actions of every frame it leaves (code that may fault is built
-// with -fnon-call-exceptions for this). Returning leaves the fault to the
-// platform, which ends the process its own way.
-using Fault_Handler = void (*)(const Fault& fault);
+// How the handler may leave a fault.
+enum class Fault_Exit : std::uint8_t {
+  // The unwinder can walk from the faulting instruction: an exception
+  // thrown from the handler propagates from there, running the clean-up
+  // actions of every frame it leaves (code that may fault is built with
+  // -fnon-call-exceptions for this).
+  Unwind,
+  // The faulting code has no unwind information (a call through a null
+  // pointer, or into memory that holds no code): nothing may be thrown, and
+  // the handler ends the process itself.
+  End_Here,
+};
 
-// From now on every processor fault of the calling thread goes to handler;
-// a fault that the platform cannot describe by a code is left to it.
+// The fault handler's contract. It is called for a synchronous fault of the
+// one thread that caught them (the faulting instruction's own, never one
+// sent by another process), on a stack kept for it, so that it runs after a
+// stack overflow too, and with every fault signal open again: a fault
+// inside the handler, in the unwinder that its exception starts, or in the
+// allocation of that exception comes back to it, nested. It may take memory
+// from the heap, use the streams and throw, since the faulting code is the
+// program's own and holds no lock of the C library's that the handler
+// needs (the streams are used from one thread, without their locks).
+// Returning leaves the fault to the platform, which ends the process its
+// own way.
+using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
+
+// From now on every processor fault of the calling thread goes to handler,
+// whatever signals the process inherited blocked; a fault that the
+// platform cannot describe by a code is left to it.
 void Catch_Processor_Faults(Fault_Handler handler);
-
-// Runs body, the code whose faults go to the handler. A fault that cannot
-// be handed on where it happened, because neither the faulting code nor the
-// call that led there can be unwound, or a fault while another one is being
-// handed on (the first one then), goes to the handler from this call
-// instead, once body has been left without the clean-up actions of the
-// frames in between.
-void Run_With_Fault_Recovery(void (*body)());
 
 // Whether the process may read the byte at address.
 bool Is_Readable(std::uintptr_t address);

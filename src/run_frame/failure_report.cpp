@@ -13,12 +13,16 @@ namespace {
 constexpr char Carriage_Return = '\r';
 constexpr char Line_Feed = '\n';
 
+// Set for good once the report has begun.
+bool report_under_way = false;
+
 void Put_Char_Stderr(char byte) {
   // A report that cannot be written is lost; the exit status still tells.
   std::fputc(static_cast<unsigned char>(byte), stderr);
 }
 
 void Write_Report(const failures::Exception_Occurrence& failure) {
+  report_under_way = true;
   To_Stderr(Line_Feed);
   To_Stderr("raised ");
   To_Stderr(std::string_view(failure.Id->Full_Name, failure.Id->Name_Length - 1));
@@ -46,6 +50,10 @@ void Last_Chance_Handler(const failures::Exception_Occurrence& failure) {
   }
   Write_Report(failure);
   Unhandled_Terminate();
+}
+
+bool Report_Under_Way() {
+  return report_under_way;
 }
 
 void To_Stderr(std::string_view text) {

@@ -56,10 +56,4 @@ std::optional<Exception_Occurrence> Map_SEH(const platform::Fault& fault) {
   return std::nullopt;
 }
 
-void Raise_Fault(const platform::Fault& fault) {
-  if (const std::optional<Exception_Occurrence> failure = Map_SEH(fault)) {
-    failures::Raise_Exception(*failure->Id, failure->Msg);
-  }
-}
-
 }  // namespace run_frame

@@ -2,6 +2,7 @@
 // stack of their own, with every failure that escapes them handed to the
 // failure report.
 #include <cerrno>
+#include <exception>
 #include <new>
 
 #include "failures/kinds.h"
@@ -45,18 +46,29 @@ const failures::Exception_Occurrence& Failure_In_Flight() {
   }
 }
 
-void Start_Run_And_Shut_Down() {
-  run_frame::program_init();
-  linecopy::main();
-  run_frame::program_final();
+[[noreturn]] void Report_Failure_In_Flight() {
+  run_frame::Unhandled_Except_Handler(Failure_In_Flight());
+}
+
+// A throw that finds no handler (from code that the unwinder cannot walk
+// out of) or that leaves a function that must not throw ends here rather
+// than in an abort, with the failure that it carries.
+[[noreturn]] void Report_Terminating_Failure() {
+  if (std::current_exception() == nullptr) {
+    run_frame::Unhandled_Except_Handler(Foreign_Exception_Failure);
+  }
+  Report_Failure_In_Flight();
 }
 
 int Run_Program() {
-  platform::Catch_Processor_Faults(run_frame::Raise_Fault);
+  std::set_terminate(Report_Terminating_Failure);
+  platform::Catch_Processor_Faults(run_frame::Handle_Fault);
   try {
-    platform::Run_With_Fault_Recovery(Start_Run_And_Shut_Down);
+    run_frame::program_init();
+    linecopy::main();
+    run_frame::program_final();
   } catch (...) {
-    run_frame::Unhandled_Except_Handler(Failure_In_Flight());
+    Report_Failure_In_Flight();
   }
   return exit_status;
 }

@@ -49,9 +49,15 @@ void To_Stderr(char byte);
 // whose fault codes it maps: the Linux side translates its signals into
 // those codes first.
 std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fault);
-// The fault handler: raises the failure that the fault becomes, so that it
-// propagates from the faulting instruction; returns for a fault that
-// nothing maps.
-void Raise_Fault(const platform::Fault& fault);
+// The fault handler. The failure that the fault becomes propagates from the
+// faulting instruction where exit allows; otherwise, or when the fault
+// comes while another one is handed on (from the unwinder, the allocation
+// of the failure, the closing), the first fault's failure is reported from
+// here, and a fault while a report is being written ends the process with
+// what has been written. Returns for a fault that nothing maps.
+void Handle_Fault(const platform::Fault& fault, platform::Fault_Exit exit);
+// Whether the report of a failure is being written or the process is
+// ending after it: nothing more can be reported then.
+bool Report_Under_Way();
 
 }  // namespace run_frame

@@ -105,9 +105,10 @@ bool Give_Up_Permission_Override() {
   // The harness ignores SIGPIPE for its own writes; the program must start
   // with the defaults.
   signal(SIGPIPE, SIG_DFL);
-  sigset_t none;
-  sigemptyset(&none);
-  sigprocmask(SIG_SETMASK, &none, nullptr);
+  sigset_t blocked;
+  sigemptyset(&blocked);
+  for (const int signal_number : options.blocked_signals) sigaddset(&blocked, signal_number);
+  sigprocmask(SIG_SETMASK, &blocked, nullptr);
 
   const int null_device = open("/dev/null", O_RDONLY | O_CLOEXEC);
   const int null_output = open("/dev/null", O_WRONLY | O_CLOEXEC);

@@ -78,6 +78,8 @@ struct Run_Options {
   // Run in a mount namespace of its own in which /dev is empty, as in a
   // minimal container; needs root.
   bool without_devices = false;
+  // Signals that the program inherits blocked.
+  std::vector<int> blocked_signals;
   // A program still running then is killed.
   std::chrono::seconds time_limit{120};
 };

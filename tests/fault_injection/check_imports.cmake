@@ -20,13 +20,14 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${READELF} could not read ${PROGRAM}")
 endif()
 
-# The undefined functions, named without their version. Undefined symbols
+# The C library functions that the program imports, named without their
+# version; the unwinder's come from libgcc_s. Undefined symbols
 # that are no functions are data of the C library (the standard streams,
 # the stack guard) or weak hooks of libraries never loaded.
 set(imported "")
 string(REPLACE "\n" ";" lines "${symbols}")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +FUNC +[A-Z]+ +[A-Z]+ +UND +([^ @]+)")
+  if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +FUNC +[A-Z]+ +[A-Z]+ +UND +([^ @]+)@+GLIBC_")
     list(APPEND imported "${CMAKE_MATCH_1}")
   endif()
 endforeach()

@@ -66,9 +66,12 @@ INSTANTIATE_TEST_SUITE_P(Codes, Fault_Mapping, testing::ValuesIn(Mapping_Cases),
                          testing::PrintToStringParamName());
 
 TEST(Fault_Handler, Leaves_An_Unmapped_Fault_To_The_Platform) {
-  EXPECT_NO_THROW(run_frame::Raise_Fault(Fault{static_cast<Fault_Code>(0xC000001D)}));
-  EXPECT_THROW(run_frame::Raise_Fault(Fault{Fault_Code::Integer_Divide_By_Zero}),
-               failures::Exception_Occurrence);
+  using platform::Fault_Exit;
+  EXPECT_NO_THROW(
+      run_frame::Handle_Fault(Fault{static_cast<Fault_Code>(0xC000001D)}, Fault_Exit::Unwind));
+  EXPECT_THROW(
+      run_frame::Handle_Fault(Fault{Fault_Code::Integer_Divide_By_Zero}, Fault_Exit::Unwind),
+      failures::Exception_Occurrence);
 }
 
 // Three pages: inaccessible, readable, inaccessible.

@@ -3,6 +3,7 @@
 
 #include <sys/mman.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace frame_driver {
@@ -87,6 +88,29 @@ __attribute__((noinline, no_sanitize("address"))) void Call_Into_Stack() {
   alignas(16) volatile unsigned char buffer[64] = {};
   Call(reinterpret_cast<std::uintptr_t>(buffer));
   buffer[0] = 1;
+}
+
+// Streams of their own, so that the fault comes inside the C library's
+// copy between the caller's memory and the stream's buffer.
+void Write_From_Unreadable_Memory() {
+  std::FILE* stream = std::fopen("/dev/null", "w");
+  if (stream == nullptr) std::abort();
+  std::fwrite(reinterpret_cast<const void*>(Unmapped_Page()), 1, 64, stream);
+  std::fclose(stream);
+}
+
+void Read_Into_Unwritable_Memory() {
+  std::FILE* stream = std::fopen("/dev/zero", "r");
+  if (stream == nullptr) std::abort();
+  std::fgets(reinterpret_cast<char*>(Unmapped_Page()), 64, stream);
+  std::fclose(stream);
+}
+
+void Sort_With_A_Null_Comparison() {
+  int numbers[] = {2, 1};
+  // Through a volatile pointer, so that the null is not known at the call.
+  int (*volatile compare)(const void*, const void*) = nullptr;
+  std::qsort(numbers, 2, sizeof numbers[0], compare);
 }
 
 }  // namespace frame_driver

@@ -34,6 +34,13 @@ std::uintptr_t Unreadable_Stack();
 // from there. From the processor's folder.
 [[noreturn]] void Fault_With_The_Stack_Lost();
 
+// The C library's own code faulting: a stream write from memory that
+// cannot be read, a read into memory that cannot be written, and a call of
+// a null comparison from the C library's sort.
+void Write_From_Unreadable_Memory();
+void Read_Into_Unwritable_Memory();
+void Sort_With_A_Null_Comparison();
+
 // The drivers that fault by an instruction of this processor.
 std::span<const Driver> Processor_Fault_Drivers();
 

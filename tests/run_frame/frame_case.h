@@ -34,6 +34,8 @@ struct Frame_Case {
   // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
   std::optional<std::string> made_file = std::nullopt;
   bool exhausts_the_heap = false;
+  // The driver makes the C library's own heap fault.
+  bool needs_the_c_library_heap = false;
   // The heap is exhausted under an address-space limit.
   bool limits_the_address_space = false;
   // Why this processor cannot raise the fault, if it cannot: the case is

@@ -4,7 +4,8 @@
 //   RUN_FRAME_KIND     a kind's own name, e.g. NAME_ERROR
 //   RUN_FRAME_MESSAGE  the message of the failure raised
 //   RUN_FRAME_FILE     a file that the driver creates
-//   RUN_FRAME_BYTES    how much stack the driver uses
+//   RUN_FRAME_BYTES    how much stack the driver uses, or how many bytes
+//                      of the report reach standard error
 // Every driver runs with an object whose clean-up writes "clean-up" to
 // standard output, so that a test sees whether the frames' clean-up
 // actions ran.
@@ -13,8 +14,11 @@
 #include <unistd.h>
 
 #include <csignal>
+#include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -66,7 +70,7 @@ const Exception_Data& Kind_Named(std::string_view name) {
   Raise_Exception(Kind_Named(Setting("RUN_FRAME_KIND")), Setting("RUN_FRAME_MESSAGE"));
 }
 
-std::size_t Stack_Bytes() {
+std::size_t Bytes_Setting() {
   return std::stoul(std::string(Setting("RUN_FRAME_BYTES")));
 }
 
@@ -130,6 +134,47 @@ void Keep(void* block) {
   (void)kept;
 }
 
+// The first page of the heap, where the C library's allocator keeps its
+// cache of free blocks: every allocation and release from now on faults,
+// as in a heap whose bookkeeping has been overwritten.
+void Make_The_Heap_Unreadable() {
+  void* block = std::malloc(16);
+  const auto address = reinterpret_cast<std::uintptr_t>(block);
+  std::ifstream maps("/proc/self/maps");
+  for (std::string line; std::getline(maps, line);) {
+    const std::uintptr_t start = std::stoull(line, nullptr, 16);
+    const std::uintptr_t end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
+    if (start <= address && address < end) {
+      if (mprotect(reinterpret_cast<void*>(start), 4096, PROT_NONE) != 0) std::abort();
+      return;
+    }
+  }
+  std::abort();
+}
+
+// Bytes that standard error still takes before it faults.
+std::size_t report_bytes_left = 0;
+
+ssize_t Write_Until_The_Fault(void*, const char* bytes, std::size_t size) {
+  for (std::size_t at = 0; at < size; ++at) {
+    if (report_bytes_left == 0) Load_From(nullptr);
+    --report_bytes_left;
+    if (write(STDERR_FILENO, bytes + at, 1) != 1) return -1;
+  }
+  return static_cast<ssize_t>(size);
+}
+
+// From now on standard error is a stream that passes bytes bytes on, one
+// write each, and faults at the next one, inside the C library's call.
+void Fault_In_Standard_Error_After(std::size_t bytes) {
+  report_bytes_left = bytes;
+  cookie_io_functions_t functions{};
+  functions.write = Write_Until_The_Fault;
+  std::FILE* stream = fopencookie(nullptr, "w", functions);
+  if (stream == nullptr || std::setvbuf(stream, nullptr, _IONBF, 0) != 0) std::abort();
+  stderr = stream;
+}
+
 const Driver Drivers[] = {
     {"return", [] {}},
     {"raise", [] { Raise_Setting(); }},
@@ -161,7 +206,7 @@ const Driver Drivers[] = {
     {"null_load", [] { Load_From(nullptr); }},
     {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
     {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
-    {"use_stack", [] { Use_Stack(Stack_Bytes()); }},
+    {"use_stack", [] { Use_Stack(Bytes_Setting()); }},
     {"stack_overflow", [] { Use_Stack(std::numeric_limits<std::size_t>::max()); }},
     {"sent_segmentation_fault", [] { std::raise(SIGSEGV); }},
     // A fault caught by the driver leaves the next one of the same kind to be
@@ -233,16 +278,57 @@ const Driver Drivers[] = {
        Write_Unclosed(File_Setting());
        Fault_With_The_Stack_Lost();
      }},
-    // A fault caught by the driver leaves the next one to be caught again,
-    // where nothing can be unwound too.
-    {"null_call_after_null_call",
+    // No handler of the driver's sees a fault that cannot be unwound.
+    {"null_call_in_a_handler",
      [] {
+       Write_Unclosed(File_Setting());
        try {
          Call(0);
        } catch (const Exception_Occurrence&) {
+         Write_Unclosed("/dev/full");
        }
+     }},
+    {"c_library_write",
+     [] {
        Write_Unclosed(File_Setting());
-       Call(0);
+       Write_From_Unreadable_Memory();
+     }},
+    {"c_library_read",
+     [] {
+       Write_Unclosed(File_Setting());
+       Read_Into_Unwritable_Memory();
+     }},
+    {"c_library_sort",
+     [] {
+       Write_Unclosed(File_Setting());
+       Sort_With_A_Null_Comparison();
+     }},
+    {"lines_then_null_load",
+     [] {
+       Write_Unclosed(File_Setting());
+       Load_From(nullptr);
+     }},
+    {"allocation_fault_after_fault",
+     [] {
+       Write_Unclosed(File_Setting());
+       Make_The_Heap_Unreadable();
+       Load_From(nullptr);
+     }},
+    {"fault_in_the_report",
+     [] {
+       Write_Unclosed(File_Setting());
+       Fault_In_Standard_Error_After(Bytes_Setting());
+       Raise_Setting();
+     }},
+    // Waits for the signal, which ends it.
+    {"signal_from_another_process",
+     [] {
+       const pid_t driver = getpid();
+       if (fork() == 0) {
+         kill(driver, SIGSEGV);
+         _exit(0);
+       }
+       for (;;) pause();
      }},
 };
 

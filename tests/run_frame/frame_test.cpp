@@ -59,6 +59,16 @@ std::string Stack_Bytes(std::size_t bytes) {
   return std::to_string(bytes);
 }
 
+Frame_Case Blocked_At_Start(Frame_Case frame_case) {
+  frame_case.options.blocked_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+  return frame_case;
+}
+
+Frame_Case Needs_The_C_Library_Heap(Frame_Case frame_case) {
+  frame_case.needs_the_c_library_heap = true;
+  return frame_case;
+}
+
 std::vector<Frame_Case> Frame_Cases() {
   const std::string Long_Message = Pattern(250);
   std::vector<Frame_Case> cases = {
@@ -159,26 +169,57 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
        .runner = "prlimit --stack=unlimited"},
 
-      // Code that the unwinder has nothing to walk from: the failure
-      // propagates from the call that led there, so that every frame's
-      // clean-up actions run and the lines handed to the open file reach it.
+      // Code that the unwinder has nothing to walk from: the failure is
+      // reported from the fault handler, without the frames' clean-up
+      // actions, but with the lines handed to the open file in it.
       After_Lines("Call_Through_A_Null_Pointer", "null_call",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       // The lower of two pages that may be read: the row of a stack overflow.
       After_Lines("Call_Into_Data", "data_call",
-                  "raised STORAGE_ERROR : stack overflow or erroneous memory access"),
+                  "raised STORAGE_ERROR : stack overflow or erroneous memory access", ""),
       After_Lines("Call_Into_The_Stack", "stack_call",
-                  "raised STORAGE_ERROR : stack overflow or erroneous memory access"),
+                  "raised STORAGE_ERROR : stack overflow or erroneous memory access", ""),
       After_Lines("Call_Into_An_Unmapped_Page", "unmapped_call",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
-      After_Lines("Call_Through_A_Null_Pointer_After_A_Caught_One", "null_call_after_null_call",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      // Had the handler seen it, its write to the full device would have
+      // replaced the report.
+      After_Lines("Call_Through_A_Null_Pointer_Passes_A_Handler", "null_call_in_a_handler",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       // The unwinder faults: the first fault is reported from the run
       // frame, without the clean-up actions of the frames it left.
       After_Lines("Fault_That_The_Unwinder_Faults_On", "fault_with_the_stack_lost",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      // The C library's own code faults, and its frames are unwound with
+      // their clean-up actions; a null function that it calls has nothing
+      // to unwind.
+      After_Lines("C_Library_Writes_From_Unreadable_Memory", "c_library_write",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+      After_Lines("C_Library_Reads_Into_Unwritable_Memory", "c_library_read",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+      After_Lines("C_Library_Calls_A_Null_Comparison", "c_library_sort",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      Blocked_At_Start(After_Lines("Fault_With_The_Fault_Signals_Blocked_At_Start",
+                                   "lines_then_null_load",
+                                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
+      // The allocation of the failure faults, and so does the closing: the
+      // first fault is reported all the same.
+      Needs_The_C_Library_Heap(After_Lines(
+          "Allocation_Faults_While_A_Fault_Is_Handed_On", "allocation_fault_after_fault",
+          "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", "")),
+      // Standard error keeps what the report wrote before the fault, and
+      // nothing comes after it.
+      {.name = "Fault_At_The_Twelfth_Byte_Of_The_Report",
+       .driver = "fault_in_the_report",
+       .settings = {{"RUN_FRAME_FILE", Made_File},
+                    {"RUN_FRAME_KIND", "PROGRAM_ERROR"},
+                    {"RUN_FRAME_MESSAGE", "what went wrong"},
+                    {"RUN_FRAME_BYTES", "12"}},
+       .standard_error = Report("raised PROGRAM_ERROR : what went wrong").substr(0, 12),
+       .made_file = Lines_Written},
 
       Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
+      Dies_By("Signal_Sent_By_Another_Process_Is_Left_To_The_System", "signal_from_another_process",
+              SIGSEGV),
 
       // The file made first stays at the head of the list: start-up did not
       // run again.
@@ -294,6 +335,9 @@ TEST_P(Frame, Ends_As_Expected) {
   }
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
+  }
+  if (expected.needs_the_c_library_heap && Built_With_Address_Sanitizer) {
+    GTEST_SKIP() << "the address sanitizer's heap is not the C library's";
   }
   // qemu keeps an address-space limit from the program it runs, since it
   // would hold the emulator too: the program would take the machine's

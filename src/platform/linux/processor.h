@@ -35,18 +35,9 @@ bool Returns_To_The_Faulting_Instruction();
 // hits neither the handler nor the code that catches the exception.
 void Turn_Off_Alignment_Checking();
 
-// The address of the instruction that faulted in context; nothing where
-// the processor's context cannot be read, and the unwinder is then left to
-// find its own way from the fault.
+// The address of the instruction that faulted in context, where the
+// unwinder looks for what to walk; nothing where the processor's context
+// cannot be read.
 std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context);
-
-// Turns context into that of the caller at the call that left it, for code
-// that faults before it has run an instruction of its own: a call through a
-// null pointer, or into memory that holds no code. Its instruction address
-// then lies inside the call instruction, where the unwinder looks for the
-// call's clean-up actions, and its stack is the caller's as it was before
-// the call. False, with context unchanged, where no return address can be
-// read.
-bool Step_Back_To_The_Call(ucontext_t& context);
 
 }  // namespace platform

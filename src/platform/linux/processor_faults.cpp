@@ -1,16 +1,12 @@
 // Processor faults arrive as signals. The handler runs on a stack of its
-// own, so that a stack overflow can be handled too, describes the fault by
-// its code and hands it on; the exception thrown from there unwinds through
-// the signal frame into the faulting code. Where that code has no unwind
-// information (a call through a null pointer, or into memory that holds no
-// code), the unwinder would find nothing to walk: the fault is then handed
-// on as if it had happened at the call that led there, or, where that
-// cannot be unwound either, from the recovery point. What depends on the
-// processor comes from processor.h.
+// own, so that a stack overflow can be handled too. With every fault signal
+// blocked, it describes the fault by its code; then it opens the fault
+// signals again, so that a fault while this one is handed on comes back
+// here nested instead of ending the process unannounced, and hands the
+// fault on. What depends on the processor comes from processor.h.
 #include <sys/mman.h>
 #include <ucontext.h>
 
-#include <csetjmp>
 #include <csignal>
 #include <optional>
 
@@ -26,48 +22,27 @@ struct dwarf_eh_bases {
   void* func;
 };
 // Weak: the unwinders of table-based unwind information (arm's) have none,
-// and the unwinder is then left to find its way as before.
+// and the unwinder is then left to find its way as it can.
 extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __attribute__((weak));
 
 namespace platform {
 
 namespace {
 
-// Room for the handler and for the unwinder that an exception thrown from
-// it starts.
+// Room for the handler, the unwinder that an exception thrown from it
+// starts, and a nested fault or two.
 constexpr std::size_t Signal_Stack_Size = std::size_t{128} * 1024;
 
 Fault_Handler fault_handler = nullptr;
 
-// Where Run_With_Fault_Recovery continues with a fault that could not be
-// handed on where it happened.
-struct Recovery_Point {
-  sigjmp_buf place;
-  int signal_number = 0;
-  Fault fault{};
-};
-
-Recovery_Point* recovery_point = nullptr;
-
-// The fault being handed on, from the call of the handler until the
-// exception thrown from there has left this file's signal handler: a fault
-// meanwhile comes from the handing on (the unwinder, say), which would
-// only fault again if it were started once more.
-std::optional<Fault> fault_in_hand;
-int signal_in_hand = 0;
-
-class Handing_On {
- public:
-  Handing_On(int signal_number, const Fault& fault) {
-    signal_in_hand = signal_number;
-    fault_in_hand = fault;
-  }
-  ~Handing_On() { fault_in_hand.reset(); }
-  Handing_On(const Handing_On&) = delete;
-  Handing_On& operator=(const Handing_On&) = delete;
-};
-
 constexpr int Fault_Signals[] = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
+
+sigset_t Fault_Signal_Set() {
+  sigset_t set;
+  sigemptyset(&set);
+  for (const int signal_number : Fault_Signals) sigaddset(&set, signal_number);
+  return set;
+}
 
 std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const ucontext_t& context) {
   using enum Fault_Code;
@@ -106,68 +81,42 @@ std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const uc
   return std::nullopt;
 }
 
-void Restore_Default_Action(int signal_number) {
+// Whether the unwinder finds what to walk at the faulting instruction.
+// Where the processor's context cannot be read, or the unwinder has no
+// look-up, it is left to try: a throw that finds no way ends in the
+// terminate handler, which reports as well.
+Fault_Exit Exit_From(const ucontext_t& context) {
+  const std::optional<std::uintptr_t> address = Instruction_Address(context);
+  if (!address || _Unwind_Find_FDE == nullptr) return Fault_Exit::Unwind;
+  dwarf_eh_bases bases{};
+  return _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr
+             ? Fault_Exit::Unwind
+             : Fault_Exit::End_Here;
+}
+
+// A fault comes back when the faulting instruction runs again, now with the
+// default action; a trap, a signal that a process sent, and a fault where
+// the processor goes on behind the instruction do not, so they are sent
+// once more.
+void Leave_To_Platform(int signal_number, const siginfo_t& info) {
   struct sigaction platform_action {};
   platform_action.sa_handler = SIG_DFL;
   sigemptyset(&platform_action.sa_mask);
   sigaction(signal_number, &platform_action, nullptr);
-}
-
-void Leave_To_Platform(int signal_number, const siginfo_t& info) {
-  Restore_Default_Action(signal_number);
-  // A fault comes back when the faulting instruction runs again; a trap, a
-  // signal that a process sent, and a fault where the processor goes on
-  // behind the instruction do not, so they are sent once more.
   if (signal_number == SIGTRAP || info.si_code <= 0 || !Returns_To_The_Faulting_Instruction()) {
     raise(signal_number);
   }
 }
 
-// Whether the unwinder finds what to walk from the instruction address of
-// context, which it takes as that of the faulting instruction itself.
-bool Can_Unwind_From(const ucontext_t& context) {
-  const std::optional<std::uintptr_t> address = Instruction_Address(context);
-  if (!address || _Unwind_Find_FDE == nullptr) return true;
-  dwarf_eh_bases bases{};
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr;
-}
-
-[[noreturn]] void Recover(int signal_number, const Fault& fault) {
-  recovery_point->signal_number = signal_number;
-  recovery_point->fault = fault;
-  siglongjmp(recovery_point->place, 1);
-}
-
-void Hand_On(int signal_number, const Fault& fault) {
-  const Handing_On handing_on(signal_number, fault);
-  fault_handler(fault);
-}
-
 void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
   Turn_Off_Alignment_Checking();
-  if (fault_in_hand) {
-    if (recovery_point != nullptr) Recover(signal_in_hand, *fault_in_hand);
-    Leave_To_Platform(signal_number, *info);
-    return;
-  }
-  auto& context = *static_cast<ucontext_t*>(raw_context);
-  const std::optional<Fault> fault = Describe(signal_number, *info, context);
-  if (fault && Can_Unwind_From(context)) {
-    Hand_On(signal_number, *fault);
-  } else if (fault) {
-    if (Step_Back_To_The_Call(context) && Can_Unwind_From(context)) {
-      Hand_On(signal_number, *fault);
-    } else if (recovery_point != nullptr) {
-      Recover(signal_number, *fault);
-    }
-    // The context may be the caller's now, from where the fault would not
-    // come back, so it is sent once more. The context is not copied to be
-    // put back instead: an emulator may hand the handler less of it than
-    // the C library's ucontext_t declares (qemu-riscv64 does, at the top
-    // of the signal stack).
-    Restore_Default_Action(signal_number);
-    raise(signal_number);
-    return;
+  const auto& context = *static_cast<const ucontext_t*>(raw_context);
+  if (const std::optional<Fault> fault = Describe(signal_number, *info, context)) {
+    // Left by an exception, the handler never restores the signal mask, so
+    // it is opened here, once the fault is known.
+    const sigset_t fault_signals = Fault_Signal_Set();
+    sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+    fault_handler(*fault, Exit_From(context));
   }
   Leave_To_Platform(signal_number, *info);
 }
@@ -189,32 +138,15 @@ void Catch_Processor_Faults(Fault_Handler handler) {
 
   struct sigaction action {};
   action.sa_sigaction = On_Fault_Signal;
-  // Left by an exception, the handler never restores the signal mask, so
-  // the signal must not be blocked while it runs: the next fault of the
-  // same kind is caught as well.
-  action.sa_flags = SA_SIGINFO | SA_ONSTACK | SA_NODEFER;
-  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_SIGINFO | SA_ONSTACK;
+  // Describing a fault may read the faulting code; no second fault signal
+  // comes in between.
+  action.sa_mask = Fault_Signal_Set();
   for (const int signal_number : Fault_Signals) sigaction(signal_number, &action, nullptr);
-}
-
-void Run_With_Fault_Recovery(void (*body)()) {
-  Recovery_Point point;
-  // Kept no longer than the call: a failure that leaves body leaves it too.
-  const struct Clearing {
-    ~Clearing() { recovery_point = nullptr; }
-  } clearing;
-  recovery_point = &point;
-  // Taken with the signal mask, which the jump from a handler restores.
-  if (sigsetjmp(point.place, 1) == 0) {
-    body();
-    return;
-  }
-  recovery_point = nullptr;
-  fault_in_hand.reset();
-  fault_handler(point.fault);
-  // A fault that nothing maps ends the process by its signal.
-  Restore_Default_Action(point.signal_number);
-  raise(point.signal_number);
+  // A fault signal that the parent left blocked would make the system end
+  // the process at the first fault, without a handler.
+  const sigset_t fault_signals = Fault_Signal_Set();
+  sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
 }
 
 }  // namespace platform

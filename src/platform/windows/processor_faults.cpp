@@ -129,22 +129,18 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   AddVectoredExceptionHandler(1, On_Exception);
 }
 
-// No recovery point is needed for code without unwind information: the
-// system's unwinder takes such code for a function that has not touched the
-// stack, whose return address the stack pointer points at, so a fault there
-// (a call through a null pointer, or into data) is handed on where it
-// happened like any other.
-void Run_With_Fault_Recovery(void (*body)()) {
-  body();
-}
-
 }  // namespace platform
 
+// The system's unwinder takes code without unwind information for a
+// function that has not touched the stack, whose return address the stack
+// pointer points at, so a fault there (a call through a null pointer, or
+// into data) is handed on where it happened like any other.
+//
 // A handler that returns leaves the fault to the platform: it is raised once
 // more, past the vectored handler, and ends the process the system's way.
 extern "C" void platform_deliver_pending_fault() {
   using namespace platform;
-  fault_handler(pending_fault);
+  fault_handler(pending_fault, Fault_Exit::Unwind);
   leaving_to_platform = true;
   RaiseException(pending_record.ExceptionCode,
                  pending_record.ExceptionFlags | EXCEPTION_NONCONTINUABLE,

@@ -33,10 +33,8 @@ bool Has_Nonzero_Divisor(const Fault_State& state);
 // Whether the instruction at address is one that only the kernel may run.
 bool Is_Privileged(std::uintptr_t address, Mode mode);
 
-// Where a fault's context holds the instruction pointer and the stack
-// pointer.
+// Where a fault's context holds the instruction pointer.
 extern const int Instruction_Pointer_Slot;
-extern const int Stack_Pointer_Slot;
 
 // The mode, the instruction and the registers of a fault.
 Fault_State State_Of(const ucontext_t& context);

@@ -33,7 +33,6 @@ std::optional<std::uint64_t> Segment_Base(std::uint64_t selector) {
 }  // namespace
 
 const int Instruction_Pointer_Slot = REG_EIP;
-const int Stack_Pointer_Slot = REG_ESP;
 
 Fault_State State_Of(const ucontext_t& context) {
   Fault_State state;

@@ -24,7 +24,6 @@ std::optional<std::uint64_t> Segment_Base(int request) {
 }  // namespace
 
 const int Instruction_Pointer_Slot = REG_RIP;
-const int Stack_Pointer_Slot = REG_RSP;
 
 Fault_State State_Of(const ucontext_t& context) {
   Fault_State state;
