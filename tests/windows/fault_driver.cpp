@@ -78,6 +78,21 @@ const Driver Drivers[] = {
        Call(Data_Pages());
      }},
     {"raise_unmapped_code", [] { Raise(0xE0000042); }},
+    {"c_runtime_write",
+     [] {
+       Write_Unclosed_Output();
+       Write_From_Unreadable_Memory();
+     }},
+    {"c_runtime_read",
+     [] {
+       Write_Unclosed_Output();
+       Read_Into_Unwritable_Memory();
+     }},
+    {"c_runtime_sort",
+     [] {
+       Write_Unclosed_Output();
+       Sort_With_A_Null_Comparison();
+     }},
 };
 
 }  // namespace

@@ -53,6 +53,13 @@ const Fault_Row Fault_Rows[] = {
     // The lower of two pages that may be read: the row of a stack overflow.
     {"data_call", "STORAGE_ERROR : stack overflow or erroneous memory access", 1, "clean-up\n",
      Lines_Written},
+    // The C runtime's own code faults, and its frames are unwound too.
+    {"c_runtime_write", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", 1, "clean-up\n",
+     Lines_Written},
+    {"c_runtime_read", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", 1, "clean-up\n",
+     Lines_Written},
+    {"c_runtime_sort", "PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", 1, "clean-up\n",
+     Lines_Written},
     {"breakpoint", std::nullopt, 0x80000003, ""},
     {"illegal_instruction", std::nullopt, 0xC000001D, ""},
     {"raise_unmapped_code", std::nullopt, 0xE0000042, ""},

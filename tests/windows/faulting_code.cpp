@@ -2,6 +2,7 @@
 
 #include <windows.h>
 
+#include <cstdio>
 #include <cstdlib>
 
 namespace fault_driver {
@@ -57,6 +58,38 @@ std::uintptr_t Data_Pages() {
   void* pages = VirtualAlloc(nullptr, 2 * Page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE);
   if (pages == nullptr) std::abort();
   return reinterpret_cast<std::uintptr_t>(pages);
+}
+
+// Reserved only, so that neither it nor the page above may be touched.
+std::uintptr_t Unusable_Page() {
+  void* pages = VirtualAlloc(nullptr, 2 * Page, MEM_RESERVE, PAGE_NOACCESS);
+  if (pages == nullptr) std::abort();
+  return reinterpret_cast<std::uintptr_t>(pages);
+}
+
+// Streams of their own, so that the fault comes inside the C runtime's copy
+// between the caller's memory and the stream's buffer.
+void Write_From_Unreadable_Memory() {
+  std::FILE* stream = std::fopen("NUL", "w");
+  if (stream == nullptr) std::abort();
+  std::fwrite(reinterpret_cast<const void*>(Unusable_Page()), 1, 64, stream);
+  std::fclose(stream);
+}
+
+void Read_Into_Unwritable_Memory() {
+  std::FILE* line = std::fopen("line.txt", "w");
+  if (line == nullptr || std::fputs("a line\n", line) < 0 || std::fclose(line) != 0) std::abort();
+  std::FILE* stream = std::fopen("line.txt", "r");
+  if (stream == nullptr) std::abort();
+  std::fgets(reinterpret_cast<char*>(Unusable_Page()), 64, stream);
+  std::fclose(stream);
+}
+
+void Sort_With_A_Null_Comparison() {
+  int numbers[] = {2, 1};
+  // Through a volatile pointer, so that the null is not known at the call.
+  int (*volatile compare)(const void*, const void*) = nullptr;
+  std::qsort(numbers, 2, sizeof numbers[0], compare);
 }
 
 }  // namespace fault_driver

@@ -24,4 +24,11 @@ void Call(std::uintptr_t address);
 // the lower one, which lies just below memory that may be read.
 std::uintptr_t Data_Pages();
 
+// The C runtime's own code faulting: a stream write from memory that
+// cannot be read, a read into memory that cannot be written, and a call of
+// a null comparison from the C runtime's sort.
+void Write_From_Unreadable_Memory();
+void Read_Into_Unwritable_Memory();
+void Sort_With_A_Null_Comparison();
+
 }  // namespace fault_driver
