@@ -30,6 +30,7 @@
 #include "failures/kinds.h"
 #include "faulting_code.h"
 #include "heap_exhaustion.h"
+#include "made_file.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
 
@@ -337,6 +338,10 @@ struct Clean_Up_Marker {
 };
 
 }  // namespace
+
+void Write_Lines_To_Made_File() {
+  Write_Unclosed(File_Setting());
+}
 
 }  // namespace frame_driver
 

@@ -43,6 +43,15 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       {.name = "General_Protection_Fault_On_Data",
        .driver = "general_protection_on_data",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      // Code without unwind information, with a word that is no return
+      // address where one would be: nothing is unwound from there.
+      After_Lines("Fault_Under_A_Pushed_Code_Address", "fault_under_a_code_address",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      After_Lines("Jump_To_Null_Over_A_Null_Word", "jump_to_null_over_null",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      After_Lines("Jump_To_Null_Over_A_Word_That_Is_No_Code",
+                  "jump_to_null_over_a_word_that_is_no_code",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
       Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
       // A floating-point trap is no integer division nor overflow, whatever

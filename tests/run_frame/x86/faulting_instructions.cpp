@@ -14,6 +14,7 @@
 
 #include "faulting_code.h"
 #include "instruction_faults.h"
+#include "x86/forged_frames.h"
 
 namespace frame_driver {
 
@@ -183,8 +184,10 @@ const Driver Drivers[] = {
 std::span<const Driver> Processor_Fault_Drivers() {
   static const std::vector<Driver> drivers = [] {
     std::vector<Driver> all(std::begin(Drivers), std::end(Drivers));
-    const std::span<const Driver> shared = Instruction_Fault_Drivers();
-    all.insert(all.end(), shared.begin(), shared.end());
+    for (const std::span<const Driver> more :
+         {Instruction_Fault_Drivers(), Forged_Frame_Drivers()}) {
+      all.insert(all.end(), more.begin(), more.end());
+    }
     return all;
   }();
   return drivers;
