@@ -92,21 +92,21 @@ __attribute__((noinline, no_sanitize("address"))) void Call_Into_Stack() {
 
 // Streams of their own, so that the fault comes inside the C library's
 // copy between the caller's memory and the stream's buffer.
-void Write_From_Unreadable_Memory() {
+__attribute__((no_sanitize("address", "undefined"))) void Write_From_Unreadable_Memory() {
   std::FILE* stream = std::fopen("/dev/null", "w");
   if (stream == nullptr) std::abort();
   std::fwrite(reinterpret_cast<const void*>(Unmapped_Page()), 1, 64, stream);
   std::fclose(stream);
 }
 
-void Read_Into_Unwritable_Memory() {
+__attribute__((no_sanitize("address", "undefined"))) void Read_Into_Unwritable_Memory() {
   std::FILE* stream = std::fopen("/dev/zero", "r");
   if (stream == nullptr) std::abort();
   std::fgets(reinterpret_cast<char*>(Unmapped_Page()), 64, stream);
   std::fclose(stream);
 }
 
-void Sort_With_A_Null_Comparison() {
+__attribute__((no_sanitize("address", "undefined"))) void Sort_With_A_Null_Comparison() {
   int numbers[] = {2, 1};
   // Through a volatile pointer, so that the null is not known at the call.
   int (*volatile compare)(const void*, const void*) = nullptr;
