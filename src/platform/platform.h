@@ -153,15 +153,19 @@ enum class Fault_Exit : std::uint8_t {
   End_Here,
 };
 
-// The fault handler's contract. It is called for a synchronous fault of the
-// one thread that caught them (the faulting instruction's own, never one
-// sent by another process), on a stack kept for it, so that it runs after a
-// stack overflow too, and with every fault signal open again: a fault
-// inside the handler, in the unwinder that its exception starts, or in the
-// allocation of that exception comes back to it, nested. It may take memory
-// from the heap, use the streams and throw, since the faulting code is the
-// program's own and holds no lock of the C library's that the handler
-// needs (the streams are used from one thread, without their locks).
+// The fault handler's contract.
+// - Which faults: the synchronous faults of the one thread that caught
+//   them, raised by the processor at an instruction, the C library's own
+//   included; never a fault signal that a process sent.
+// - Where it runs: on the faulting thread, on a stack kept for it, so that
+//   it runs after a stack overflow too, and with every fault signal open
+//   again, so that a fault inside it (in the unwinder that its exception
+//   starts, in the allocation of that exception, in the report) comes back
+//   to it nested; it must end such nesting itself.
+// - What it may do: take memory from the heap, use the streams, end the
+//   process, and throw where exit allows. The process has one thread, its
+//   streams are used without their locks and its heap takes none with one
+//   thread, so no fault leaves a lock held that the handler would wait on.
 // Returning leaves the fault to the platform, which ends the process its
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);

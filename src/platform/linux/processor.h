@@ -1,7 +1,8 @@
 // What the fault handler needs from the processor it runs on. A processor
-// that the handler knows has these in a folder of its own (x86/ for both of
-// its modes, aarch64/); every other one builds with generic/, which tells
-// faults apart by the kernel's signal codes alone. The build picks.
+// that the handler knows has the parts it needs in a folder of its own
+// (x86/ for both of its modes, aarch64/, s390x/, riscv64/); every other
+// part, and every part of another processor, comes from generic/, which
+// tells faults apart by the kernel's signal codes alone. The build picks.
 #pragma once
 
 #include <ucontext.h>
