@@ -10,6 +10,7 @@
 // standard output, so that a test sees whether the frames' clean-up
 // actions ran.
 #include <fcntl.h>
+#include <malloc.h>
 #include <sys/mman.h>
 #include <unistd.h>
 
@@ -18,7 +19,6 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <fstream>
 #include <initializer_list>
 #include <limits>
 #include <new>
@@ -137,20 +137,13 @@ void Keep(void* block) {
 
 // The first page of the heap, where the C library's allocator keeps its
 // cache of free blocks: every allocation and release from now on faults,
-// as in a heap whose bookkeeping has been overwritten.
+// as in a heap whose bookkeeping has been overwritten. The heap is the
+// arena that the allocator took by moving the break.
 void Make_The_Heap_Unreadable() {
-  void* block = std::malloc(16);
-  const auto address = reinterpret_cast<std::uintptr_t>(block);
-  std::ifstream maps("/proc/self/maps");
-  for (std::string line; std::getline(maps, line);) {
-    const std::uintptr_t start = std::stoull(line, nullptr, 16);
-    const std::uintptr_t end = std::stoull(line.substr(line.find('-') + 1), nullptr, 16);
-    if (start <= address && address < end) {
-      if (mprotect(reinterpret_cast<void*>(start), 4096, PROT_NONE) != 0) std::abort();
-      return;
-    }
-  }
-  std::abort();
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t start = end - mallinfo2().arena;
+  constexpr std::uintptr_t Page = 4096;
+  if (mprotect(reinterpret_cast<void*>(start / Page * Page), Page, PROT_NONE) != 0) std::abort();
 }
 
 // Bytes that standard error still takes before it faults.
