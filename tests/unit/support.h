@@ -17,7 +17,7 @@
 #include "failures/failure.h"
 #include "fifo_feeder.h"
 #include "files.h"
-#include "harness.h"
+#include "pattern.h"
 #include "scratch_directory.h"
 #include "text_files/text_file.h"
 
