@@ -7,6 +7,18 @@
 
 namespace frame_test {
 
+namespace {
+
+// Room for the three standard descriptors and one more, which the loader
+// needs for each library it opens; a pipe takes two.
+e2e::Run_Options Without_Room_For_A_Pipe() {
+  e2e::Run_Options options;
+  options.descriptor_limit = 4;
+  return options;
+}
+
+}  // namespace
+
 std::vector<Frame_Case> Processor_Fault_Cases() {
   return {
       {.name = "Integer_Divide_By_Zero",
@@ -25,6 +37,18 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       {.name = "Unsigned_Quotient_Overflow",
        .driver = "unsigned_quotient_overflow",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
+      {.name = "Unsigned_Quotient_Overflow_With_The_Divisor_Through_The_Accumulator",
+       .driver = "unsigned_quotient_overflow_through_the_accumulator",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
+      {.name = "Unsigned_Quotient_Overflow_With_The_Divisor_Through_Gs",
+       .driver = "unsigned_quotient_overflow_through_gs",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
+      // The instruction is read without a descriptor to spare, where the
+      // kernel can copy it straight.
+      {.name = "Signed_Quotient_Overflow_Without_Room_For_A_Pipe",
+       .driver = "signed_quotient_overflow",
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"),
+       .options = Without_Room_For_A_Pipe()},
       {.name = "Integer_Divide_By_Zero_With_The_Divisor_In_Memory",
        .driver = "divide_by_zero_from_memory",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},

@@ -6,9 +6,14 @@
 // pushing the flags there overwrites nothing; the stack is balanced again
 // before anything faults, so that the unwinder finds every frame, except
 // where losing it is the point.
+#include <asm/prctl.h>
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <cfenv>
 #include <cfloat>
 #include <cstdint>
+#include <cstdlib>
 #include <iterator>
 #include <vector>
 
@@ -77,6 +82,52 @@ __attribute__((noinline)) unsigned Unsigned_Quotient_Overflow() {
                : "ecx", "edx", "cc");
   return quotient;
 }
+
+// An unsigned division by a divisor of 1 that the accumulator points to:
+// the dividend's high half, 1, is already too large. The accumulator is
+// the first register of the fault's context, so a handler that missed it
+// would read the divisor at some other address.
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_The_Accumulator() {
+  static volatile unsigned one = 1;
+  auto address = reinterpret_cast<std::uintptr_t>(&one);
+  asm volatile("movl $1, %%edx; divl (%0)" : "+a"(address) : : "edx", "cc", "memory");
+  return static_cast<unsigned>(address);
+}
+
+// An unsigned division whose divisor is reached through gs and a register
+// that holds the divisor's offset from gs's base. The offset alone leads to
+// no readable memory, so a handler must add the base to find the divisor.
+#if defined(__x86_64__)
+// 64-bit code leaves gs to the program: its base is set in front of the
+// divisor.
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_Gs() {
+  static volatile unsigned words[2] = {0, 1};
+  if (syscall(SYS_arch_prctl, ARCH_SET_GS, words) != 0) std::abort();
+  const std::uintptr_t offset = sizeof words[0];
+  unsigned quotient;
+  asm volatile("movl $1, %%edx; xorl %%eax, %%eax; divl %%gs:(%1)"
+               : "=&a"(quotient)
+               : "r"(offset)
+               : "edx", "cc", "memory");
+  return quotient;
+}
+#else
+// In 32-bit code gs holds the thread's own storage, whose first word is its
+// own address; a thread-local variable lies just below it.
+thread_local volatile unsigned thread_one = 1;
+
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_Gs() {
+  std::uintptr_t thread_pointer;
+  asm volatile("movl %%gs:0, %0" : "=r"(thread_pointer));
+  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&thread_one) - thread_pointer;
+  unsigned quotient;
+  asm volatile("movl $1, %%edx; xorl %%eax, %%eax; divl %%gs:(%1)"
+               : "=&a"(quotient)
+               : "r"(offset)
+               : "edx", "cc", "memory");
+  return quotient;
+}
+#endif
 
 // A zero divisor in memory, reached through a scaled index.
 __attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
@@ -171,6 +222,9 @@ const Driver Drivers[] = {
     {"signed_quotient_overflow_from_thread_storage",
      [] { Signed_Quotient_Overflow_From_Thread_Storage(); }},
     {"unsigned_quotient_overflow", [] { Unsigned_Quotient_Overflow(); }},
+    {"unsigned_quotient_overflow_through_the_accumulator",
+     [] { Unsigned_Quotient_Overflow_Through_The_Accumulator(); }},
+    {"unsigned_quotient_overflow_through_gs", [] { Unsigned_Quotient_Overflow_Through_Gs(); }},
     {"divide_by_zero_from_memory", [] { Divide_By_Zero_From_Memory(); }},
     {"misaligned_load", [] { Misaligned_Load(); }},
     {"general_protection_on_data", [] { General_Protection_On_Data(); }},

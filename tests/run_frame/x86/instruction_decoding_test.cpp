@@ -6,6 +6,7 @@
 #include <sys/mman.h>
 #include <ucontext.h>
 
+#include <algorithm>
 #include <cctype>
 #include <csignal>
 #include <cstdint>
@@ -17,6 +18,7 @@
 
 #include <gtest/gtest.h>
 
+#include "platform/linux/memory_probe.h"
 #include "platform/linux/processor.h"
 #include "platform/linux/x86/fault_state.h"
 
@@ -24,23 +26,55 @@ namespace {
 
 using platform::x86::Mode;
 
-// Below 4 GiB, so that a 32-bit address can reach it too.
-class Low_Page {
+// Where a case's page lies: anywhere, as the system places it (above 4 GiB
+// in a 64-bit process), or below 4 GiB, where a 32-bit address reaches.
+enum class Reach { Anywhere, Below_4_GiB };
+
+// Where a case's instruction stands: at Code_Offset, or so that it ends
+// where the readable memory ends.
+enum class Code_Place { At_Code_Offset, At_The_Readable_End };
+
+// The instruction stands at Code_Offset, a memory operand at Data_Offset.
+constexpr std::size_t Code_Offset = 0;
+constexpr std::size_t Data_Offset = 256;
+
+// A page for a case's instruction and its memory operand, with a page above
+// it that may not be read.
+class Case_Page {
  public:
-  Low_Page() {
-    void* page =
-        mmap(nullptr, Size, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_32BIT, -1, 0);
-    if (page != MAP_FAILED) bytes_ = static_cast<unsigned char*>(page);
+  explicit Case_Page(Reach reach) {
+    const int below_4_gib = reach == Reach::Below_4_GiB ? MAP_32BIT : 0;
+    void* pages = mmap(nullptr, 2 * Size, PROT_READ | PROT_WRITE,
+                       MAP_PRIVATE | MAP_ANONYMOUS | below_4_gib, -1, 0);
+    if (pages == MAP_FAILED) return;
+    bytes_ = static_cast<unsigned char*>(pages);
+    if (mprotect(bytes_ + Size, Size, PROT_NONE) != 0) {
+      munmap(bytes_, 2 * Size);
+      bytes_ = nullptr;
+    }
   }
-  ~Low_Page() {
-    if (bytes_ != nullptr) munmap(bytes_, Size);
+  ~Case_Page() {
+    if (bytes_ != nullptr) munmap(bytes_, 2 * Size);
   }
-  Low_Page(const Low_Page&) = delete;
-  Low_Page& operator=(const Low_Page&) = delete;
+  Case_Page(const Case_Page&) = delete;
+  Case_Page& operator=(const Case_Page&) = delete;
 
   unsigned char* Bytes() const { return bytes_; }
   std::uintptr_t Address(std::size_t offset) const {
     return reinterpret_cast<std::uintptr_t>(bytes_) + offset;
+  }
+
+  // Puts code where place says, followed up to the length of the longest
+  // instruction by filler, which is not zero, so that a decoder that reads
+  // past the instruction's end meets bytes that change its answer. The
+  // address of the code.
+  std::uintptr_t Put_Code(const std::vector<unsigned char>& code, Code_Place place,
+                          unsigned char filler) {
+    const std::size_t offset =
+        place == Code_Place::At_Code_Offset ? Code_Offset : Size - code.size();
+    std::memset(bytes_ + offset, filler, std::min(platform::Longest_Instruction, Size - offset));
+    std::ranges::copy(code, bytes_ + offset);
+    return Address(offset);
   }
 
   static constexpr std::size_t Size = 4096;
@@ -49,9 +83,9 @@ class Low_Page {
   unsigned char* bytes_ = nullptr;
 };
 
-// The instruction stands at Code_Offset, a memory operand at Data_Offset.
-constexpr std::size_t Code_Offset = 0;
-constexpr std::size_t Data_Offset = 256;
+// Behind a division: as an 8-bit displacement, +64, which leads to zeros;
+// as a 32-bit one, far from any readable memory.
+constexpr unsigned char Behind_A_Division = 0x40;
 
 // The general registers by the number of their encoding.
 enum Register : unsigned { Ax, Cx, Dx, Bx, Sp, Bp, Si, Di, R8, R9, R10, R11, R12, R13, R14, R15 };
@@ -71,6 +105,10 @@ struct Division_Case {
   std::optional<Register> pointing_to_data = std::nullopt;
   // A segment whose base is Data_Offset's address.
   Base segment_pointing_to_data = Base::None;
+  Code_Place code_place = Code_Place::At_Code_Offset;
+  // 64-bit code that reaches its operand through a 32-bit address needs the
+  // page below 4 GiB, as all 32-bit code does.
+  bool with_32_bit_addresses = false;
 };
 
 void PrintTo(const Division_Case& division, std::ostream* out) {
@@ -81,14 +119,15 @@ class Quotient_Overflow : public testing::TestWithParam<Division_Case> {};
 
 TEST_P(Quotient_Overflow, Is_Told_By_The_Divisor) {
   const Division_Case& division = GetParam();
-  Low_Page page;
+  Case_Page page(division.mode == Mode::Bits_32 || division.with_32_bit_addresses
+                     ? Reach::Below_4_GiB
+                     : Reach::Anywhere);
   ASSERT_NE(page.Bytes(), nullptr);
-  std::memcpy(page.Bytes() + Code_Offset, division.code.data(), division.code.size());
   std::memcpy(page.Bytes() + Data_Offset, &division.memory_divisor, sizeof division.memory_divisor);
 
   platform::x86::Fault_State state;
   state.mode = division.mode;
-  state.instruction = page.Address(Code_Offset);
+  state.instruction = page.Put_Code(division.code, division.code_place, Behind_A_Division);
   for (const auto& [number, value] : division.registers) state.registers[number] = value;
   if (division.pointing_to_data) {
     state.registers[*division.pointing_to_data] += page.Address(Data_Offset);
@@ -157,6 +196,93 @@ const Division_Case Divisions[] = {
      false,
      0x100,  // its lowest byte is 0
      Bp},
+    // div dword [rax] and [r14]: the even registers, and the upper ones by
+    // REX.B.
+    {"div_through_rax", Mode::Bits_64, {0xF7, 0x30}, {}, true, 5, Ax},
+    {"div_through_r14_with_rex_b", Mode::Bits_64, {0x41, 0xF7, 0x36}, {}, true, 5, R14},
+    // div dword [rax + rdx*4]: in mode 0 a SIB base other than 5 is a base,
+    // and no displacement follows.
+    {"div_base_index_without_displacement",
+     Mode::Bits_64,
+     {0xF7, 0x34, 0x90},
+     {{Ax, 0xFFFF'FFFF'FFFF'FFE0}, {Dx, 8}},
+     true,
+     5,
+     Ax},
+    // div dword [r10 + r12*2 + 16]: REX.B and REX.X, and index 4 under
+    // REX.X is r12, not the absence of an index.
+    {"div_base_index_with_rex_b_and_rex_x",
+     Mode::Bits_64,
+     {0x43, 0xF7, 0x74, 0x62, 0x10},
+     {{R10, 0x70}, {R12, 0xFFFF'FFFF'FFFF'FFC0}},
+     true,
+     5,
+     R10},
+    // div dword [r13 + rbp + 8]: in mode 1, SIB base 5 is a base, r13 by
+    // REX.B.
+    {"div_sib_base_5_with_displacement",
+     Mode::Bits_64,
+     {0x41, 0xF7, 0x74, 0x2D, 0x08},
+     {{R13, 0xFFFF'FFFF'FFFF'FFD8}, {Bp, 0x20}},
+     true,
+     5,
+     R13},
+    // div dword [rbx + rcx*8], whose offset passes 2^64 and wraps to the
+    // operand.
+    {"div_offset_that_wraps",
+     Mode::Bits_64,
+     {0xF7, 0x34, 0xCB},
+     {{Bx, 0x8000'0000'0000'0000}, {Cx, 0x1000'0000'0000'0000}},
+     true,
+     5,
+     Bx},
+    // Every byte of the operand counts, not its lowest one alone; but no
+    // byte beyond its width.
+    {"div_dword_whose_low_byte_is_zero", Mode::Bits_64, {0xF7, 0x32}, {}, true, 0x100, Dx},
+    {"idiv_qword_whose_low_dword_is_zero",
+     Mode::Bits_64,
+     {0x49, 0xF7, 0x38},
+     {},
+     true,
+     0x1'0000'0000,
+     R8},
+    {"div_word_of_zero_below_high_bits",
+     Mode::Bits_64,
+     {0x66, 0xF7, 0x36},
+     {},
+     false,
+     0x1'0000,
+     Si},
+    // div dword [rsi + 16], whose displacement is the last readable byte;
+    // the same with a 32-bit displacement that memory cuts short, and a
+    // division without its ModRM byte.
+    {"div_displacement_up_to_unreadable_memory",
+     Mode::Bits_64,
+     {0xF7, 0x76, 0x10},
+     {{Si, 0xFFFF'FFFF'FFFF'FFF0}},
+     true,
+     5,
+     Si,
+     Base::None,
+     Code_Place::At_The_Readable_End},
+    {"div_displacement_cut_by_unreadable_memory",
+     Mode::Bits_64,
+     {0xF7, 0xB6, 0xF0, 0xFF, 0xFF},
+     {{Si, 0x10}},
+     false,
+     5,
+     Si,
+     Base::None,
+     Code_Place::At_The_Readable_End},
+    {"div_cut_before_its_modrm",
+     Mode::Bits_64,
+     {0xF7},
+     {},
+     false,
+     0,
+     std::nullopt,
+     Base::None,
+     Code_Place::At_The_Readable_End},
     // div dword [rcx - 8], in the SIB form: base 5 in mode 0 is no base at
     // all, neither rbp nor, under REX.B, r13.
     {"div_index_without_base",
@@ -181,7 +307,16 @@ const Division_Case Divisions[] = {
      0,
      Cx},
     // div dword [ebx]: the address is cut to 32 bits.
-    {"div_with_address_size", Mode::Bits_64, {0x67, 0xF7, 0x33}, {{Bx, High_Bits}}, true, 5, Bx},
+    {"div_with_address_size",
+     Mode::Bits_64,
+     {0x67, 0xF7, 0x33},
+     {{Bx, High_Bits}},
+     true,
+     5,
+     Bx,
+     Base::None,
+     Code_Place::At_Code_Offset,
+     true},
     // div dword fs:[0] and gs:[0]: each through its own segment's base.
     {"div_fs_relative",
      Mode::Bits_64,
@@ -228,6 +363,14 @@ const Division_Case Divisions[] = {
      true,
      3,
      Bx},
+    {"32_bit_div_through_eax", Mode::Bits_32, {0xF7, 0x30}, {}, true, 5, Ax},
+    {"32_bit_div_base_index_without_displacement",
+     Mode::Bits_32,
+     {0xF7, 0x34, 0x90},
+     {{Ax, 0xFFFF'FFE0}, {Dx, 8}},
+     true,
+     5,
+     Ax},
     {"32_bit_div_index_without_base",
      Mode::Bits_32,
      With_Offset({0xF7, 0x34, 0x0D}, 0xFFFF'FFF8),
@@ -267,31 +410,14 @@ const Division_Case Divisions[] = {
      0,
      std::nullopt,
      Base::Fs},
-    // With the address size, the 16-bit forms: div dword gs:[bx+si+8],
-    // gs:[bp+di] and gs:[disp16], whose offsets wrap at 64 KiB.
-    {"32_bit_div_16_bit_pair",
+    // With the address size, the 16-bit forms, which are not decoded: div
+    // dword gs:[bx], which read as the 32-bit form would be gs:[edi].
+    {"32_bit_div_16_bit_form",
      Mode::Bits_32,
-     {0x65, 0x67, 0xF7, 0x70, 0x08},
-     {{Bx, 0xFFF8}, {Si, 0x1'0000}},
-     true,
-     7,
-     std::nullopt,
-     Base::Gs},
-    {"32_bit_div_16_bit_pair_of_zero",
-     Mode::Bits_32,
-     {0x65, 0x67, 0xF7, 0x33},
-     {{Bp, 4}, {Di, 0xFFFC}},
+     {0x65, 0x67, 0xF7, 0x37},
+     {{Bx, 0x40}},
      false,
-     0,
-     std::nullopt,
-     Base::Gs},
-    // Mode 0 and r/m 6 is a displacement alone, not bp.
-    {"32_bit_div_16_bit_displacement",
-     Mode::Bits_32,
-     {0x65, 0x67, 0xF7, 0x36, 0x00, 0x00},
-     {{Bp, 0x40}},
-     true,
-     3,
+     5,
      std::nullopt,
      Base::Gs},
 };
@@ -299,10 +425,14 @@ const Division_Case Divisions[] = {
 INSTANTIATE_TEST_SUITE_P(Divisions, Quotient_Overflow, testing::ValuesIn(Divisions),
                          testing::PrintToStringParamName());
 
+// Behind any other instruction: hlt, which only the kernel may run.
+constexpr unsigned char Behind_An_Instruction = 0xF4;
+
 struct Privilege_Case {
   const char* name;
   std::vector<unsigned char> code;
   bool privileged;
+  Code_Place code_place = Code_Place::At_Code_Offset;
 };
 
 void PrintTo(const Privilege_Case& instruction, std::ostream* out) {
@@ -332,18 +462,23 @@ const Privilege_Case Privilege_Cases[] = {
     {"lgdt", {0x0F, 0x01, 0x10}, true},
     {"syscall", {0x0F, 0x05}, false},
     {"mov eax, [eax]", {0x8B, 0x00}, false},
-    // The opcode behind these is 00, an add.
-    {"prefixes only", {0x66, 0x66}, false},
+    {"add behind prefixes", {0x66, 0x66, 0x00}, false},
+    // An instruction that runs into memory that may not be read tells
+    // nothing, however it begins.
+    {"nothing readable", {}, false, Code_Place::At_The_Readable_End},
+    {"prefixes up to unreadable memory", {0x66, 0x2E}, false, Code_Place::At_The_Readable_End},
+    {"two-byte escape up to unreadable memory", {0x0F}, false, Code_Place::At_The_Readable_End},
 };
 
 class Privileged_Instruction : public testing::TestWithParam<std::tuple<Mode, Privilege_Case>> {};
 
 TEST_P(Privileged_Instruction, Is_Told_By_Its_Opcode_Behind_Any_Prefixes) {
   const auto& [mode, instruction] = GetParam();
-  Low_Page page;
+  Case_Page page(Reach::Anywhere);
   ASSERT_NE(page.Bytes(), nullptr);
-  std::memcpy(page.Bytes() + Code_Offset, instruction.code.data(), instruction.code.size());
-  EXPECT_EQ(platform::x86::Is_Privileged(page.Address(Code_Offset), mode), instruction.privileged);
+  const std::uintptr_t address =
+      page.Put_Code(instruction.code, instruction.code_place, Behind_An_Instruction);
+  EXPECT_EQ(platform::x86::Is_Privileged(address, mode), instruction.privileged);
 }
 
 std::string Name_Of(const testing::TestParamInfo<Privileged_Instruction::ParamType>& info) {
@@ -361,13 +496,13 @@ INSTANTIATE_TEST_SUITE_P(Both_Modes, Privileged_Instruction,
                          Name_Of);
 
 TEST(Privileged_Instruction_Prefix, Is_REX_Only_In_64_Bit_Code) {
-  Low_Page page;
+  Case_Page page(Reach::Anywhere);
   ASSERT_NE(page.Bytes(), nullptr);
   // mov cr3, rax in 64-bit code; dec eax, then the move, in 32-bit code.
-  const unsigned char code[] = {0x48, 0x0F, 0x22, 0xD8};
-  std::memcpy(page.Bytes() + Code_Offset, code, sizeof code);
-  EXPECT_TRUE(platform::x86::Is_Privileged(page.Address(Code_Offset), Mode::Bits_64));
-  EXPECT_FALSE(platform::x86::Is_Privileged(page.Address(Code_Offset), Mode::Bits_32));
+  const std::uintptr_t address =
+      page.Put_Code({0x48, 0x0F, 0x22, 0xD8}, Code_Place::At_Code_Offset, Behind_An_Instruction);
+  EXPECT_TRUE(platform::x86::Is_Privileged(address, Mode::Bits_64));
+  EXPECT_FALSE(platform::x86::Is_Privileged(address, Mode::Bits_32));
 }
 
 // The register that holds the faulting instruction's address in this
@@ -379,11 +514,12 @@ constexpr int Instruction_Pointer = REG_EIP;
 #endif
 
 TEST(Privileged_Instruction_Fault, Is_A_General_Protection_Fault_Only) {
-  Low_Page page;
+  Case_Page page(Reach::Anywhere);
   ASSERT_NE(page.Bytes(), nullptr);
-  page.Bytes()[Code_Offset] = 0xF4;
+  const std::uintptr_t address =
+      page.Put_Code({0xF4}, Code_Place::At_Code_Offset, Behind_An_Instruction);
   ucontext_t context{};
-  context.uc_mcontext.gregs[Instruction_Pointer] = static_cast<greg_t>(page.Address(Code_Offset));
+  context.uc_mcontext.gregs[Instruction_Pointer] = static_cast<greg_t>(address);
   siginfo_t general_protection{};
   general_protection.si_code = SI_KERNEL;
   EXPECT_TRUE(platform::Is_Privileged_Instruction_Fault(SIGSEGV, general_protection, context));

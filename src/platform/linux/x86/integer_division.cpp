@@ -1,6 +1,7 @@
 // Decodes just enough of the faulting instruction to read its divisor:
 // the prefixes, the opcode of div and idiv (F6 and F7 with /6 or /7), and
-// the register or memory operand that the ModRM byte names.
+// the register or memory operand that the ModRM byte names, in the address
+// forms that compilers emit for 32-bit and 64-bit code.
 #include <array>
 #include <cstdint>
 #include <optional>
@@ -17,19 +18,14 @@ namespace x86 {
 
 namespace {
 
-constexpr unsigned Bx = 3;
-constexpr unsigned Bp = 5;
-constexpr unsigned Si = 6;
-constexpr unsigned Di = 7;
-
 std::uint64_t Low_Bits(std::uint64_t value, unsigned bits) {
   return bits == 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
 }
 
-// The offset that a 32-bit or 64-bit address form names, before it is cut
-// to the address width.
-std::optional<std::uint64_t> Offset_32_Or_64(const Fault_State& state, Instruction_Bytes& code,
-                                             const Prefixes& prefixes, unsigned mode, unsigned rm) {
+// The offset that an address form names, before it is cut to the address
+// width.
+std::optional<std::uint64_t> Offset(const Fault_State& state, Instruction_Bytes& code,
+                                    const Prefixes& prefixes, unsigned mode, unsigned rm) {
   const bool rex_b = (prefixes.rex & 0x1) != 0;
   const bool rex_x = (prefixes.rex & 0x2) != 0;
   std::uint64_t offset = 0;
@@ -67,47 +63,16 @@ std::optional<std::uint64_t> Offset_32_Or_64(const Fault_State& state, Instructi
   return offset;
 }
 
-// The offset that a 16-bit address form names: a pair of bx or bp with si
-// or di, one of them alone, or a displacement alone.
-std::optional<std::uint64_t> Offset_16(const Fault_State& state, Instruction_Bytes& code,
-                                       unsigned mode, unsigned rm) {
-  struct Pair {
-    unsigned base;
-    std::optional<unsigned> index;
-  };
-  constexpr std::array<Pair, 8> Forms = {{
-      {Bx, Si},
-      {Bx, Di},
-      {Bp, Si},
-      {Bp, Di},
-      {Si, {}},
-      {Di, {}},
-      {Bp, {}},
-      {Bx, {}},
-  }};
-  std::uint64_t offset = 0;
-  if (mode != 0 || rm != 6) {
-    offset += state.registers[Forms[rm].base];
-    if (const std::optional<unsigned> index = Forms[rm].index) offset += state.registers[*index];
-  }
-  const std::size_t displacement_size = mode == 1 ? 1 : mode == 2 || rm == 6 ? 2 : 0;
-  if (displacement_size != 0) {
-    const std::optional<std::int64_t> displacement = code.Take_Displacement(displacement_size);
-    if (!displacement) return std::nullopt;
-    offset += static_cast<std::uint64_t>(*displacement);
-  }
-  return offset;
-}
-
 // The address of a memory operand; nothing where it cannot be formed.
 std::optional<std::uintptr_t> Operand_Address(const Fault_State& state, Instruction_Bytes& code,
                                               const Prefixes& prefixes, unsigned mode,
                                               unsigned rm) {
   const unsigned mode_bits = state.mode == Mode::Bits_64 ? 64 : 32;
   const unsigned address_bits = prefixes.address_size ? mode_bits / 2 : mode_bits;
-  const std::optional<std::uint64_t> offset =
-      address_bits == 16 ? Offset_16(state, code, mode, rm)
-                         : Offset_32_Or_64(state, code, prefixes, mode, rm);
+  // The address size makes 32-bit code use the 16-bit forms, which no
+  // compiler emits for it; they are not decoded.
+  if (address_bits == 16) return std::nullopt;
+  const std::optional<std::uint64_t> offset = Offset(state, code, prefixes, mode, rm);
   if (!offset) return std::nullopt;
   std::uint64_t address = Low_Bits(*offset, address_bits);
   // The other segments start at 0 in every Linux process.
