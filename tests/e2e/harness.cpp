@@ -369,6 +369,31 @@ bool Under_Emulator() {
   return !Split_At_Blanks(Environment("LINECOPY_EMULATOR")).empty();
 }
 
+std::optional<std::string> Peak_Memory_Not_The_Programs() {
+  if (Under_Emulator()) return "the emulator's own memory counts in the peak";
+  if (const std::string tool = Environment("LINECOPY_TOOL"); !tool.empty()) {
+    return tool + "'s own memory counts in the peak";
+  }
+  if (Built_With_Address_Sanitizer) return "the sanitizers' own memory counts in the peak";
+  return std::nullopt;
+}
+
+std::optional<std::string> Address_Space_Not_The_Programs() {
+  if (Under_Runner()) {
+    return "behind the runner, the limit holds the runner too, which needs far more address "
+           "space than the program";
+  }
+  if (const std::string tool = Environment("LINECOPY_TOOL"); !tool.empty()) {
+    return "the limit holds " + tool + " too, which cannot start in so small an address space";
+  }
+  if (Built_With_Address_Sanitizer)
+    return "the address sanitizer cannot start in a small address space";
+  // qemu's user mode takes the limit for itself and does not pass it on to
+  // the program it runs, which then never runs out.
+  if (Under_Emulator()) return "the emulator does not hold the program to an address-space limit";
+  return std::nullopt;
+}
+
 std::string With_Line_Ends(std::string_view lf_text) {
   if (Environment("LINECOPY_LINE_END") != "crlf") return std::string(lf_text);
   std::string text;

@@ -34,6 +34,9 @@ struct Frame_Case {
   // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
   std::optional<std::string> made_file = std::nullopt;
   bool exhausts_the_heap = false;
+  // The driver's stack overflows, and the failure is thrown from the signal
+  // stack back onto it.
+  bool overflows_the_stack = false;
   // The heap is exhausted under an address-space limit.
   bool limits_the_address_space = false;
   // Why this processor cannot raise the fault, if it cannot: the case is
