@@ -13,8 +13,15 @@ include(GNUInstallDirs)
 set(linecopy_maintainer "linecopy authors <maintainers@linecopy.invalid>")
 include(${CMAKE_CURRENT_LIST_DIR}/reproducible.cmake)
 
+# The page names the version itself, so that it reads right from the source
+# tree too (man -l doc/linecopy.1).
 set(manual_page ${PROJECT_BINARY_DIR}/linecopy.1)
-configure_file(doc/linecopy.1 ${manual_page} @ONLY)
+configure_file(doc/linecopy.1 ${manual_page} COPYONLY)
+file(STRINGS doc/linecopy.1 manual_title REGEX "^\\.TH ")
+if(NOT manual_title MATCHES " \"linecopy ${PROJECT_VERSION}\" ")
+  message(FATAL_ERROR "doc/linecopy.1 names another version than the project's, "
+                      "${PROJECT_VERSION}: ${manual_title}")
+endif()
 
 if(WIN32)
   enable_language(RC)
@@ -108,8 +115,10 @@ set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
 set(CPACK_PACKAGE_DESCRIPTION
     "linecopy reads input.txt in the current directory one line at a time and
 writes each line, with a line terminator, to output.txt there and then to
-standard output. It takes no arguments and reads no settings. Any failure
-ends it with a two-line report on standard error and exit status 1.")
+standard output. It takes no options and reads no settings: arguments are
+ignored, so that \"linecopy --help\" or \"linecopy --version\" copies input.txt
+too and replaces output.txt. Any failure ends it with a two-line report on
+standard error and exit status 1.")
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")

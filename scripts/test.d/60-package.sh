@@ -83,12 +83,13 @@ package_check_deb() {
   local program="$installed/usr/bin/linecopy" page="$scratch/linecopy.1"
   local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
-  # hardening-check knows control-flow protection only by the marking that
-  # x86-64 programs carry; aarch64's branch protection it cannot see. It
-  # disassembles with the objdump it finds first, and the host's cannot
-  # read another processor's code (and says so): the target's binutils can.
-  local hardening_options=() tools="$scratch/tools"
-  [ "$architecture" = amd64 ] || hardening_options=(--nocfprotection)
+  # hardening-check knows control-flow protection only by the marking for
+  # the shadow stack that x86-64 programs may carry, which linecopy does not
+  # (nothing here shows its fault path under an enforcing shadow stack);
+  # aarch64's branch protection it cannot see. It disassembles with the
+  # objdump it finds first, and the host's cannot read another processor's
+  # code (and says so): the target's binutils can.
+  local hardening_options=(--nocfprotection) tools="$scratch/tools"
   mkdir "$tools"
   if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
     local triplet

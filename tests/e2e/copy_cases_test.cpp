@@ -284,9 +284,10 @@ TEST_P(Copy, Gives_Both_Outputs_Byte_For_Byte) {
   } else {
     EXPECT_TRUE(Same_Bytes(*expected.output_file, *output_file)) << "output.txt";
   }
-  // Under an emulator the measure is the emulator's as much as the
-  // program's; wine runs the program in the very process that is measured.
-  if (copy_case.peak_resident_limit_kib != 0 && !Under_Emulator()) {
+  if (copy_case.peak_resident_limit_kib != 0) {
+    if (const std::optional<std::string> reason = Peak_Memory_Not_The_Programs()) {
+      GTEST_SKIP() << "copied as it must be, but the peak memory is not measured: " << *reason;
+    }
     EXPECT_LT(result.peak_resident_kib, copy_case.peak_resident_limit_kib);
   }
 }
@@ -325,7 +326,11 @@ class Input_Over_2_GiB : public testing::Test {
   }
 
   void SetUp() override {
-    if (sizeof(void*) > 4 || Under_Runner()) {
+    if (Under_Runner()) {
+      GTEST_SKIP() << "the Windows program is a 64-bit one; this input is for the 32-bit Linux "
+                      "builds, whose file offsets are 64-bit only when asked for";
+    }
+    if (sizeof(void*) > 4) {
       GTEST_SKIP() << "a 64-bit file offset needs no asking for; the 32-bit builds copy this input";
     }
   }

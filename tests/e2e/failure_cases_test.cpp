@@ -293,7 +293,6 @@ const Failure_Case Failure_Cases[] = {
      .copied_to_standard_output = "before\n",
      .output_kind = Output_File::Bytes,
      .output_file = "before\n",
-     .needs_the_native_platform = "an emulator needs far more address space than the program",
      .limits_the_address_space = true},
 };
 
@@ -318,13 +317,10 @@ TEST_P(Failure, Ends_With_Its_Report) {
     GTEST_SKIP() << failure_case.needs_the_native_platform;
   }
   if (failure_case.needs_root != nullptr && geteuid() != 0) GTEST_SKIP() << failure_case.needs_root;
-  if (failure_case.limits_the_address_space && Built_With_Address_Sanitizer) {
-    GTEST_SKIP() << "the address sanitizer cannot start in a small address space";
-  }
-  // qemu's user mode takes the limit for itself and does not pass it on to
-  // the program it runs, which then never runs out.
-  if (failure_case.limits_the_address_space && Under_Emulator()) {
-    GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
+  if (failure_case.limits_the_address_space) {
+    if (const std::optional<std::string> reason = Address_Space_Not_The_Programs()) {
+      GTEST_SKIP() << *reason;
+    }
   }
   const Scratch_Directory directory;
   if (failure_case.input) directory.Write_Input(*failure_case.input);

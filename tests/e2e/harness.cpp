@@ -91,8 +91,10 @@ bool Give_Up_Permission_Override() {
   return syscall(SYS_capset, &header, sets) == 0;
 }
 
-// Runs in the forked child: only system calls from here to exec.
-[[noreturn]] void Become_Program(const Scratch_Directory& directory, const Run_Options& options,
+// Runs in the forked child: only system calls from here to exec, and
+// nothing taken from the heap, whose allocator the child may not use where
+// the test process has threads; so everything it needs comes made.
+[[noreturn]] void Become_Program(const char* working_directory, const Run_Options& options,
                                  const Pipe& input, const Pipe& output, const Pipe& error,
                                  const Pipe& broken, const char* terminal, int report,
                                  char* const* argv) {
@@ -115,7 +117,7 @@ bool Give_Up_Permission_Override() {
   const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (null_device < 0 || null_output < 0 || full_device < 0) fail();
   ++step;
-  if (chdir(options.working_directory.value_or(directory.Path()).c_str()) != 0) fail();
+  if (chdir(working_directory) != 0) fail();
   ++step;
   int new_input = null_device;
   if (options.standard_input == Standard_Input::Fed) new_input = input.read;
@@ -255,18 +257,19 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   Pipe broken = Make_Pipe();
   Close(broken.read);
   Pipe report = Make_Pipe();
+  const std::filesystem::path working_directory =
+      options.working_directory.value_or(directory.Path());
   const bool on_terminal = options.standard_output == Standard_Output::Terminal_Read_As_Input;
   Terminal terminal;
   if (on_terminal) {
     terminal = Make_Terminal();
-    std::filesystem::create_symlink(
-        terminal.name, options.working_directory.value_or(directory.Path()) / Input_Name);
+    std::filesystem::create_symlink(terminal.name, working_directory / Input_Name);
   }
 
   const pid_t child = fork();
   if (child == 0) {
-    Become_Program(directory, options, input, output, error, broken, terminal.name.c_str(),
-                   report.write, argv.data());
+    Become_Program(working_directory.c_str(), options, input, output, error, broken,
+                   terminal.name.c_str(), report.write, argv.data());
   }
   Close(input.read);
   Close(output.write);
@@ -365,6 +368,31 @@ bool Under_Runner() {
 
 bool Under_Emulator() {
   return !Split_At_Blanks(Environment("LINECOPY_EMULATOR")).empty();
+}
+
+std::optional<std::string> Peak_Memory_Not_The_Programs() {
+  if (Under_Emulator()) return "the emulator's own memory counts in the peak";
+  if (const std::string tool = Environment("LINECOPY_TOOL"); !tool.empty()) {
+    return tool + "'s own memory counts in the peak";
+  }
+  if (Built_With_Address_Sanitizer) return "the sanitizers' own memory counts in the peak";
+  return std::nullopt;
+}
+
+std::optional<std::string> Address_Space_Not_The_Programs() {
+  if (Under_Runner()) {
+    return "behind the runner, the limit holds the runner too, which needs far more address "
+           "space than the program";
+  }
+  if (const std::string tool = Environment("LINECOPY_TOOL"); !tool.empty()) {
+    return "the limit holds " + tool + " too, which cannot start in so small an address space";
+  }
+  if (Built_With_Address_Sanitizer)
+    return "the address sanitizer cannot start in a small address space";
+  // qemu's user mode takes the limit for itself and does not pass it on to
+  // the program it runs, which then never runs out.
+  if (Under_Emulator()) return "the emulator does not hold the program to an address-space limit";
+  return std::nullopt;
 }
 
 std::string With_Line_Ends(std::string_view lf_text) {

@@ -9,6 +9,8 @@
 //                      blanks (e.g. qemu-aarch64), put between the runner
 //                      and the program
 //   LINECOPY_LINE_END  "lf" (default) or "crlf": the line end the build writes
+//   LINECOPY_TOOL      the tool that LINECOPY_PROGRAM, a wrapper, runs the
+//                      program in, in the same process (e.g. memcheck)
 #pragma once
 
 #include <sys/resource.h>
@@ -110,6 +112,13 @@ bool Under_Runner();
 // an emulated processor. What the emulator cannot show skips itself with a
 // stated reason.
 bool Under_Emulator();
+// Why the peak memory of a run is not the program's alone, if it is not:
+// an emulator, the tool or the sanitizers share its process. wine runs the
+// program in the very process that is measured.
+std::optional<std::string> Peak_Memory_Not_The_Programs();
+// Why a limit on the address space cannot hold the program alone, if it
+// cannot.
+std::optional<std::string> Address_Space_Not_The_Programs();
 
 // Byte-for-byte comparison that stays readable for long texts: it names the
 // lengths and the first difference instead of printing both whole.

@@ -36,6 +36,9 @@ struct Frame_Case {
   bool exhausts_the_heap = false;
   // The driver makes the C library's own heap fault.
   bool needs_the_c_library_heap = false;
+  // The driver's stack overflows, and the failure is thrown from the signal
+  // stack back onto it.
+  bool overflows_the_stack = false;
   // The heap is exhausted under an address-space limit.
   bool limits_the_address_space = false;
   // Why this processor cannot raise the fault, if it cannot: the case is

@@ -144,13 +144,15 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       {.name = "Stack_Overflow",
        .driver = "stack_overflow",
-       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
+       .overflows_the_stack = true},
       {.name = "Fault_After_A_Caught_Fault",
        .driver = "fault_after_fault",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       {.name = "Stack_Overflow_After_A_Caught_One",
        .driver = "overflow_after_overflow",
-       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW")},
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
+       .overflows_the_stack = true},
 
       // The driver's stack is 32 MiB whatever the limit of the process.
       {.name = "Stack_Of_30_MiB_Under_A_Stack_Limit_Of_1_MiB",
@@ -167,7 +169,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .driver = "use_stack",
        .settings = {{"RUN_FRAME_BYTES", Stack_Bytes(33 * MiB)}},
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
-       .runner = "prlimit --stack=unlimited"},
+       .runner = "prlimit --stack=unlimited",
+       .overflows_the_stack = true},
 
       // Code that the unwinder has nothing to walk from: the failure is
       // reported from the fault handler, without the frames' clean-up
@@ -332,6 +335,14 @@ TEST_P(Frame, Ends_As_Expected) {
   if (expected.not_raised != nullptr) GTEST_SKIP() << expected.not_raised;
   if (expected.not_under_emulator != nullptr && e2e::Under_Emulator()) {
     GTEST_SKIP() << expected.not_under_emulator;
+  }
+  // AddressSanitizer clears the marks of the frames that a throw leaves only
+  // on the stack that the C library reports for the thread, not on the
+  // driver's: after an overflow it reports the frames left behind, and
+  // under an unlimited stack size it warns that it cannot clear them.
+  if (expected.overflows_the_stack && Built_With_Address_Sanitizer) {
+    GTEST_SKIP() << "the address sanitizer cannot follow a failure thrown onto the driver's "
+                    "stack after it overflowed";
   }
   if (expected.exhausts_the_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer does not let a program run out of heap";
