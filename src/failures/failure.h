@@ -25,27 +25,19 @@ inline constexpr int Max_Message_Length = 200;
 
 // A message of at most Max_Message_Length bytes held in place, so that a
 // failure can be made and reported without touching the heap. Text beyond
-// the limit is cut off, never inside a UTF-8 character or an escape, and
-// nothing is appended after a cut.
+// the limit is cut off.
 class Message_Text {
  public:
   Message_Text() = default;
   Message_Text(std::initializer_list<std::string_view> pieces);
 
   void Append(std::string_view piece);
-  // A name that anyone may have chosen, with every control byte written as
-  // a visible escape (\n, \t, \033, ...): a name in a report can then
-  // neither break its lines nor send a control sequence to the terminal.
-  void Append_Quoted(std::string_view name);
   std::string_view View() const { return {bytes_, static_cast<std::size_t>(length_)}; }
   int Length() const { return length_; }
 
  private:
-  void Append_Whole(std::string_view piece);
-
   char bytes_[Max_Message_Length];
   int length_ = 0;
-  bool cut_ = false;
 };
 
 // The record that is raised and propagated, one per failure.

@@ -49,19 +49,26 @@ const char* Error_Text(int error_number);
 // A pipe, named or not, gives its reader what its writers wrote.
 enum class File_Kind : std::uint8_t { Regular, Directory, Pipe, Other };
 
-// Which file an open stream leads to, whatever names lead there: device and
-// file number, or volume serial number and file index. A volume of 0 is one
-// that the system did not tell (wine has none for a handle that the process
-// inherited).
+// Which file an open stream leads to, whatever names lead there: the file
+// system's device and the file number, or the volume and the file index. A
+// volume of 0 is one that the system did not tell apart from others (wine
+// tells none for a handle that the process inherited).
 struct File_Identity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
+  // For where a volume is not told: what every handle of the file shows
+  // alike and another file with the same index almost never does, its
+  // times and size, as long as nothing writes it between two queries (the
+  // copy does not).
+  std::uint64_t stamp = 0;
 };
 
-// Where a volume is not told, the file index alone decides.
+// A file index is unique only within its volume: two files on different
+// file systems may share one.
 inline bool Same_File(const File_Identity& one, const File_Identity& other) {
-  const bool volumes_match = one.volume == other.volume || one.volume == 0 || other.volume == 0;
-  return volumes_match && one.index == other.index;
+  if (one.index != other.index) return false;
+  if (one.volume != 0 && other.volume != 0) return one.volume == other.volume;
+  return one.stamp == other.stamp;
 }
 
 struct File_Status {

@@ -1,6 +1,8 @@
 // The bounded read: fills a caller's buffer from the current line.
+#include <algorithm>
 #include <cstdio>
 #include <cstring>
+#include <limits>
 
 #include "failures/kinds.h"
 #include "text_files/internal.h"
@@ -60,7 +62,10 @@ Count Get_Line(Text_File file, std::span<char> item) {
   Count stored = 0;
   if (item.empty()) return stored;
   char* const bytes = item.data();
-  Count left = static_cast<Count>(item.size());
+  // What is stored is told by a count, so room beyond the greatest count is
+  // left unused rather than let the narrowed size wrap.
+  Count left = static_cast<Count>(
+      std::min(item.size(), static_cast<std::size_t>(std::numeric_limits<Count>::max())));
 
   if (Finish_Pending_Line(file)) return stored;
   // The full chunks are read apart from the short last one, so that their

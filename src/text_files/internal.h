@@ -111,9 +111,10 @@ bool Line_Ends_At_Full_Room(Text_File file);
 
 // --- Records and the list of open files ------------------------------------
 
-// A record with the defaults of a fresh one, its mode and a copy of
-// full_name, in one block of the heap; Storage_Error when there is none.
-Text_File Make_Record(File_Mode mode, std::string_view full_name);
+// A record with the defaults of a fresh one, its mode and copies of
+// full_name and passed_name, in one block of the heap; Storage_Error when
+// there is none.
+Text_File Make_Record(File_Mode mode, std::string_view full_name, std::string_view passed_name);
 // Gives back what Make_Record made.
 void Release_Record(Text_File file);
 

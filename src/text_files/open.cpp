@@ -22,15 +22,15 @@ bool Is_In_Open_Files(const char* full_name) {
   return false;
 }
 
-// The full name of a file that this layer opened for reading and that is
-// the file identified; nullptr when there is none. The standard handles are
+// The name, as it was passed, of a file that this layer opened for reading
+// and that is the file identified; nullptr when there is none. The standard handles are
 // left out: the copy never reads standard input, so whatever it is cannot
 // be lost by writing.
 const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) {
   for (Text_File file = Open_Files; file != nullptr; file = file->next) {
     if (!file->is_system_file && file->mode == File_Mode::In_File && file->identity &&
         platform::Same_File(*file->identity, identity)) {
-      return file->name;
+      return file->passed_name;
     }
   }
   return nullptr;
@@ -96,9 +96,7 @@ void Refuse_Unusable_Output(const char* name, const platform::File_Status& statu
   if (!status.identity) return;
   // Emptied, the input would be gone before it was read.
   if (const char* input = Same_File_Open_For_Reading(*status.identity)) {
-    failures::Message_Text message{name, ": is the same file as "};
-    message.Append_Quoted(input);
-    Refuse(Use_Error, message);
+    Refuse(Use_Error, {name, ": is the same file as ", input});
   }
 }
 
@@ -129,7 +127,7 @@ Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name,
                     platform::Direction direction) {
   // Made before the file is opened, so that memory that cannot be had fails
   // the create before it has emptied an existing file.
-  Opened opened{Record_Owner(Make_Record(mode, full_name)), nullptr, {}};
+  Opened opened{Record_Owner(Make_Record(mode, full_name, name)), nullptr, {}};
   opened.stream.reset(platform::Open_Stream(name, direction));
   if (opened.stream == nullptr) Refuse(name, errno);
   opened.status = platform::Query_File(opened.stream.get());

@@ -32,7 +32,8 @@ void Put_Line(Text_File file, std::string_view item) {
   const std::size_t head = Head_Length(item.size());
   const std::size_t rest = item.size() - head;
   char joined[Joined_Part + 1];
-  std::memcpy(joined, item.data() + head, rest);
+  // An empty view may have no bytes at all, and memcpy takes no null source.
+  if (rest != 0) std::memcpy(joined, item.data() + head, rest);
   joined[rest] = Line_Terminator;
   Put_Parts(file, {item.data(), head}, {joined, rest + 1});
 }

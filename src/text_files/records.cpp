@@ -7,15 +7,28 @@
 
 namespace text_files {
 
-Text_File Make_Record(File_Mode mode, std::string_view full_name) {
-  void* storage = std::malloc(sizeof(Text_File_Record) + full_name.size() + 1);
+namespace {
+
+// Copies text with its NUL to place; the place behind the copy.
+char* Put_Terminated(char* place, std::string_view text) {
+  std::memcpy(place, text.data(), text.size());
+  place[text.size()] = '\0';
+  return place + text.size() + 1;
+}
+
+}  // namespace
+
+Text_File Make_Record(File_Mode mode, std::string_view full_name, std::string_view passed_name) {
+  void* storage =
+      std::malloc(sizeof(Text_File_Record) + full_name.size() + 1 + passed_name.size() + 1);
   if (storage == nullptr)
     failures::Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
   Text_File file = new (storage) Text_File_Record{};
   char* const name = reinterpret_cast<char*>(file + 1);
-  std::memcpy(name, full_name.data(), full_name.size());
-  name[full_name.size()] = '\0';
+  char* const passed = Put_Terminated(name, full_name);
+  Put_Terminated(passed, passed_name);
   file->name = name;
+  file->passed_name = passed;
   file->mode = mode;
   return file;
 }

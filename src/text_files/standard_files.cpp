@@ -15,6 +15,7 @@ void Set_Up_Standard_File(Text_File file, std::FILE* stream, const char* name, F
   file->stream = stream;
   platform::Use_From_One_Thread(stream);
   file->name = name;
+  file->passed_name = name;
   file->mode = mode;
   // A standard stream whose kind cannot be told is used all the same, as
   // one that is no regular file and is the same file as none.

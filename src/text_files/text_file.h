@@ -28,6 +28,10 @@ struct Text_File_Record {
   // closing.
   std::FILE* stream = nullptr;
   const char* name = nullptr;  // full name, NUL-terminated
+  // The name as the caller passed it, NUL-terminated. Reports name a file
+  // by it: the full name holds folder names that anyone may have chosen,
+  // control bytes included, which the caller's name does not.
+  const char* passed_name = nullptr;
   File_Mode mode = File_Mode::In_File;
   bool is_regular_file = false;
   // Which file the stream leads to, where the system tells.

@@ -153,6 +153,12 @@ const Copy_Case Copy_Cases[] = {
     {"Line_Of_A_Million_Bytes", Input_Kind::Regular_File,
      [] { return "before\n" + Pattern(1'000'000) + "\nafter\n"; },
      [] { return Copied("before\n" + Pattern(1'000'000) + "\nafter\n"); }},
+    // The storage of a line too long to keep is given back after it; the
+    // next long line must grow its own instead of writing into the room of
+    // a short one.
+    {"Long_Line_After_A_Line_Of_Over_A_MiB", Input_Kind::Regular_File,
+     [] { return Pattern(3 << 20) + '\n' + Pattern(2 << 20) + "\nafter\n"; },
+     [] { return Copied(Pattern(3 << 20) + '\n' + Pattern(2 << 20) + "\nafter\n"); }},
     {"Line_Of_Fifty_Million_Bytes_In_Under_70_MB",
      Input_Kind::Regular_File,
      [] { return Pattern(50'000'000); },

@@ -69,10 +69,8 @@ struct Failure_Case {
 constexpr const char* Unprivileged_Only_Natively =
     "behind the runner, files are opened with the rights of the runner's server";
 
-// The full name of the open input follows, in the platform's spelling.
 const std::string Same_File_As_The_Input =
-    "\nraised FAILURES\\.IO_FAILURES\\.USE_ERROR : output\\.txt: is the same file as "
-    "[^\n]*[/\\\\]input\\.txt\n";
+    Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: is the same file as input.txt");
 const std::string Input_Same_As_Standard_Output = Report(
     "raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: is the same file as standard output");
 
@@ -209,7 +207,6 @@ const Failure_Case Failure_Cases[] = {
      .set_up = [](const Scratch_Directory& directory,
                   Run_Options&) { directory.Make_Symlink(Output_Name, Input_Name); },
      .report = Same_File_As_The_Input,
-     .report_is_pattern = true,
      .output_kind = Output_File::Not_Read,
      .input_file = Two_Lines},
     {.name = "Output_Is_A_Hard_Link_Of_The_Input",
@@ -218,7 +215,6 @@ const Failure_Case Failure_Cases[] = {
            fs::create_hard_link(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name));
          },
      .report = Same_File_As_The_Input,
-     .report_is_pattern = true,
      .output_kind = Output_File::Not_Read,
      .input_file = Two_Lines},
     {.name = "Input_Is_A_Symbolic_Link_To_The_Output",
@@ -227,7 +223,6 @@ const Failure_Case Failure_Cases[] = {
      .set_up = [](const Scratch_Directory& directory,
                   Run_Options&) { directory.Make_Symlink(Input_Name, Output_Name); },
      .report = Same_File_As_The_Input,
-     .report_is_pattern = true,
      .output_kind = Output_File::Untouched,
      .output_file = Two_Lines},
     // Reading what it appends, the copy would never end; output.txt is

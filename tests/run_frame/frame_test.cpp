@@ -86,20 +86,10 @@ std::vector<Frame_Case> Frame_Cases() {
 
       Raises("Message_Longer_Than_200_Bytes_Is_Cut", "USE_ERROR", Long_Message,
              Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Long_Message.substr(0, 200))),
-      // A character that runs across the cut is left out whole; bytes that
-      // are no UTF-8 are cut where they stand.
-      Raises("Message_Cut_Before_A_Character_Across_200_Bytes", "USE_ERROR",
+      // Bytes, not characters: the cut may fall inside one.
+      Raises("Message_Cut_At_200_Bytes_Inside_A_Character", "USE_ERROR",
              Pattern(198) + "\xe2\x82\xac" + Pattern(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(198))),
-      Raises("Message_Cut_Before_A_Four_Byte_Character_Across_200_Bytes", "USE_ERROR",
-             Pattern(197) + "\xf0\x9f\x98\x80" + Pattern(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(197))),
-      Raises("Message_Keeps_A_Character_Ending_At_200_Bytes", "USE_ERROR",
-             Pattern(197) + "\xe2\x82\xac" + Pattern(10),
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(197) + "\xe2\x82\xac")),
-      Raises("Message_Of_Bytes_That_Are_No_UTF_8_Cut_At_200_Bytes", "USE_ERROR",
-             Pattern(199) + "\x80\x80\x80",
-             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(199) + "\x80")),
+             Report("raised FAILURES.IO_FAILURES.USE_ERROR : " + Pattern(198) + "\xe2\x82")),
       Raises("Message_Loses_Its_CR_Bytes_And_Keeps_Its_LF_Bytes", "PROGRAM_ERROR",
              "\rfirst\r\nsecond\nthird\r", Report("raised PROGRAM_ERROR : first\nsecond\nthird")),
       Raises("Empty_Message_Has_No_Separator", "PROGRAM_ERROR", "", Report("raised PROGRAM_ERROR")),

@@ -1,5 +1,12 @@
 // Which bytes a read consumes and how it counts them: the bounded read on
 // its own, and the whole-line read where its look-ahead takes bytes.
+#include <sys/mman.h>
+
+#include <cerrno>
+#include <cstdint>
+#include <cstring>
+#include <string_view>
+
 #include "failures/kinds.h"
 #include "support.h"
 
@@ -111,6 +118,48 @@ TEST(Bounded_Read_At_The_End, Fails_With_End_Error_For_Every_Item_Size) {
     std::string item(size, '?');
     EXPECT_THAT(Failure_Of([&] { Get_Line(input.File(), std::span<char>(item)); }),
                 Failed_With(End_Error));
+  }
+}
+
+// Room for a span larger than a count can say, of which only the pages
+// that a read writes take memory.
+class Mapped_Item {
+ public:
+  explicit Mapped_Item(std::size_t size)
+      : size_(size),
+        bytes_(mmap(nullptr, size, PROT_READ | PROT_WRITE,
+                    MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE, -1, 0)) {}
+  ~Mapped_Item() {
+    if (bytes_ != MAP_FAILED) munmap(bytes_, size_);
+  }
+  Mapped_Item(const Mapped_Item&) = delete;
+  Mapped_Item& operator=(const Mapped_Item&) = delete;
+
+  bool Mapped() const { return bytes_ != MAP_FAILED; }
+  std::span<char> Span() const { return {static_cast<char*>(bytes_), size_}; }
+
+ private:
+  std::size_t size_;
+  void* bytes_;
+};
+
+// However large the item, a line that it holds is read whole with its
+// terminator: its size is not cut down to a count that wrapped.
+TEST(Bounded_Read_Into_An_Item_Beyond_A_Count, Reads_The_Whole_Line) {
+  if constexpr (sizeof(std::size_t) < sizeof(std::uint64_t)) {
+    GTEST_SKIP() << "no span of more than 2^31 - 1 bytes fits the address space";
+  }
+  constexpr std::uint64_t Beyond_A_Count = std::uint64_t{1} << 31;
+  for (const std::uint64_t size : {Beyond_A_Count, (Beyond_A_Count << 1) + 10}) {
+    SCOPED_TRACE("item of " + std::to_string(size));
+    const Mapped_Item item(static_cast<std::size_t>(size));
+    ASSERT_TRUE(item.Mapped()) << std::strerror(errno);
+    const Opened_Input input(File, Pattern(100) + "\nz");
+    const Count stored = Get_Line(input.File(), item.Span());
+    ASSERT_EQ(stored, 100);
+    EXPECT_EQ(std::string_view(item.Span().data(), 100), Pattern(100));
+    EXPECT_EQ(input.Position(), 101);
+    EXPECT_EQ(Counters_Of(input.File()), (Counters{1, 2, 1}));
   }
 }
 

@@ -83,11 +83,13 @@ TEST_F(Recorded_Output, Passes_Every_Byte_Unchanged) {
 TEST_F(Recorded_Output, Lines_Follow_Each_Other_Without_Anything_Between) {
   Put_Line(file, "first");
   Put_Line(file, "");
+  // An empty view may have no bytes to point at at all.
+  Put_Line(file, std::string_view{});
   Put_Line(file, Pattern(700));
   std::string written;
   for (const std::string& request : log.writes) written += request;
-  EXPECT_EQ(written, "first\n\n" + Pattern(700) + '\n');
-  EXPECT_EQ(file->line_number, 4);
+  EXPECT_EQ(written, "first\n\n\n" + Pattern(700) + '\n');
+  EXPECT_EQ(file->line_number, 5);
 }
 
 struct Failing_Write_Case {

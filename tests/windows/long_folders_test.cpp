@@ -2,10 +2,8 @@
 // more than 260 bytes once converted to UTF-8 though fewer units in UTF-16,
 // or, in ASCII, so long that the full names of input.txt and output.txt
 // pass MAX_PATH. The copy works there, and so does the refusal of an
-// output.txt that is the input under another name, whose report names the
-// input by its full name, lower-cased.
+// output.txt that is the input under another name.
 #include <algorithm>
-#include <cctype>
 #include <filesystem>
 
 #include "harness.h"
@@ -14,11 +12,6 @@ namespace e2e {
 namespace {
 
 namespace fs = std::filesystem;
-
-// A message is cut to at most this many bytes, at a character's start or
-// within a character's bytes.
-constexpr std::size_t Longest_Message = 200;
-constexpr std::size_t Longest_Character = 4;
 
 // MAX_PATH: the room for a path and its NUL, and the most bytes of a name
 // as given.
@@ -33,9 +26,7 @@ std::size_t Utf_16_Units(std::string_view utf_8) {
 
 struct Folder_Case {
   const char* name;
-  // The folder's name as made, and as the full name spells it.
   std::string folder;
-  std::string folder_lower_cased;
   // The length of the folder's full path in UTF-16 units; 0: whatever the
   // folder's name gives.
   std::size_t full_path_length = 0;
@@ -58,23 +49,15 @@ std::string Windows_Path(const fs::path& path) {
   return windows;
 }
 
-std::string Lower_Cased_Ascii(std::string text) {
-  std::transform(text.begin(), text.end(), text.begin(),
-                 [](unsigned char byte) { return static_cast<char>(std::tolower(byte)); });
-  return text;
-}
-
 // Folders that take the wanted length in UTF-16 units, up to 258, the
 // longest working folder that wine takes over from the Unix side.
 std::vector<Folder_Case> Folder_Cases() {
   std::vector<Folder_Case> cases = {
-      // 120 letters of two bytes each, upper-case so that the report shows
-      // them lower-cased.
-      {"Two_Byte_Letters", Repeated("\xc3\x84", 120), Repeated("\xc3\xa4", 120)},
-      {"Three_Byte_Characters", Repeated("\xe4\xb8\xad", 80), Repeated("\xe4\xb8\xad", 80)},
+      {"Two_Byte_Letters", Repeated("\xc3\x84", 120)},
+      {"Three_Byte_Characters", Repeated("\xe4\xb8\xad", 80)},
   };
   for (const std::size_t length : {249, 250, 251, 252, 253, 254, 255, 258}) {
-    cases.push_back({"", "", "", length});
+    cases.push_back({"", "", length});
   }
   return cases;
 }
@@ -85,12 +68,10 @@ class Long_Folder : public testing::TestWithParam<Folder_Case> {
     const Folder_Case& folder_case = GetParam();
     const fs::path scratch = fs::canonical(directory_.Path());
     folder_ = folder_case.folder;
-    std::string lower_cased = folder_case.folder_lower_cased;
     if (folder_case.full_path_length != 0) {
       const std::size_t taken = Windows_Path(scratch).size() + 1;
       ASSERT_LT(taken, folder_case.full_path_length) << "the scratch folder is too deep";
       folder_ = std::string(folder_case.full_path_length - taken, 'D');
-      lower_cased = std::string(folder_.size(), 'd');
     }
     // Otherwise the case shows nothing that a short folder would not: the
     // full name, its NUL included, takes more than 260 bytes in UTF-8, and
@@ -105,7 +86,6 @@ class Long_Folder : public testing::TestWithParam<Folder_Case> {
     }
     directory_.Make_Directory(folder_);
     options_.working_directory = scratch / folder_;
-    full_folder_ = Lower_Cased_Ascii(Windows_Path(scratch)) + '\\' + lower_cased;
   }
 
   std::string In_Folder(std::string_view name) const { return folder_ + '/' + std::string(name); }
@@ -113,8 +93,6 @@ class Long_Folder : public testing::TestWithParam<Folder_Case> {
   Scratch_Directory directory_;
   Run_Options options_;
   std::string folder_;
-  // The folder's full name as the program forms it.
-  std::string full_folder_;
 };
 
 TEST_P(Long_Folder, Copies) {
@@ -134,21 +112,11 @@ TEST_P(Long_Folder, Refuses_An_Output_That_Is_The_Input) {
   EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(result);
   EXPECT_EQ(result.standard_output, "");
   EXPECT_EQ(directory_.Read_File(In_Folder(Input_Name)), "deep\n");
-
-  // The message may be cut, but only at its end.
-  const std::string start = With_Line_Ends("\nraised FAILURES.IO_FAILURES.USE_ERROR : ");
-  const std::string end = With_Line_Ends("\n");
-  const std::string whole_message =
-      "output.txt: is the same file as " + full_folder_ + "\\input.txt";
-  const std::string& report = result.standard_error;
-  ASSERT_TRUE(report.starts_with(start) && report.ends_with(end) &&
-              report.size() >= start.size() + end.size())
-      << Escaped(report);
-  const std::string message =
-      report.substr(start.size(), report.size() - start.size() - end.size());
-  EXPECT_TRUE(whole_message.starts_with(message)) << Escaped(message) << "\n" << whole_message;
-  EXPECT_GE(message.size(),
-            std::min(whole_message.size(), Longest_Message - (Longest_Character - 1)));
+  EXPECT_EQ(
+      result.standard_error,
+      With_Line_Ends(Report(
+          "raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: is the same file as input.txt")))
+      << Escaped(result.standard_error);
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Long_Folder, testing::ValuesIn(Folder_Cases()),

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
+#include <cwchar>
 #include <memory>
 
 #include "platform/platform.h"
@@ -42,6 +43,69 @@ DWORD Full_Path(const wchar_t* name, Block<wchar_t>& full) {
     full = Allocate<wchar_t>(room);
     if (full == nullptr) return 0;
   }
+}
+
+// FNV-1a over the bytes given, so that what tells files apart fits the
+// numbers of an identity.
+class Digest {
+ public:
+  template <typename Value>
+  void Add(const Value& value) {
+    Add_Bytes(&value, sizeof value);
+  }
+  void Add_Bytes(const void* bytes, std::size_t size) {
+    for (std::size_t at = 0; at < size; ++at) {
+      value_ = (value_ ^ static_cast<const unsigned char*>(bytes)[at]) * 0x100000001b3;
+    }
+  }
+  std::uint64_t Value() const { return value_; }
+
+ private:
+  std::uint64_t value_ = 0xcbf29ce484222325;
+};
+
+// The handle's final path in the form flags asks for, in as much room as it
+// takes; its length without the NUL, or 0.
+DWORD Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
+  DWORD room = 0;
+  for (;;) {
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.get(), room, flags);
+    if (length == 0) return 0;
+    if (length < room) return length;
+    // Too little room: length is the room needed, the NUL included.
+    room = length;
+    path = Allocate<wchar_t>(room);
+    if (path == nullptr) return 0;
+  }
+}
+
+// The volume that the file lies on, from its serial number and the root
+// that its final path runs through, the path without the part inside the
+// volume: under wine every Unix file system of a drive has the drive's
+// serial number, or none, but a root of its own. 0 when no root is told:
+// wine has no path for a handle that the process inherited.
+std::uint64_t Volume_Of(HANDLE handle, DWORD serial) {
+  Block<wchar_t> whole;
+  Block<wchar_t> inside;
+  const DWORD whole_length = Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, whole);
+  const DWORD inside_length = Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE, inside);
+  if (whole_length == 0 || inside_length == 0 || inside_length > whole_length) return 0;
+  const DWORD root_length = whole_length - inside_length;
+  if (std::wmemcmp(whole.get() + root_length, inside.get(), inside_length) != 0) return 0;
+  Digest digest;
+  digest.Add(serial);
+  digest.Add_Bytes(whole.get(), root_length * sizeof(wchar_t));
+  return digest.Value() == 0 ? 1 : digest.Value();
+}
+
+// Access times are left out: a read changes them.
+std::uint64_t Stamp_Of(const FILE_BASIC_INFO& times, std::uint64_t size) {
+  Digest digest;
+  digest.Add(times.CreationTime.QuadPart);
+  digest.Add(times.LastWriteTime.QuadPart);
+  digest.Add(times.ChangeTime.QuadPart);
+  digest.Add(size);
+  return digest.Value();
 }
 
 }  // namespace
@@ -98,33 +162,43 @@ File_Status Query_File(std::FILE* stream) {
   }
   if (type == FILE_TYPE_PIPE) result.kind = File_Kind::Pipe;
   if (type != FILE_TYPE_DISK) return result;
+  FILE_BASIC_INFO times;
+  if (GetFileInformationByHandleEx(handle, FileBasicInfo, &times, sizeof times) == 0) {
+    result.error_number = EIO;
+    return result;
+  }
   BY_HANDLE_FILE_INFORMATION information;
   if (GetFileInformationByHandle(handle, &information) != 0) {
     const bool directory = (information.dwFileAttributes & FILE_ATTRIBUTE_DIRECTORY) != 0;
     result.kind = directory ? File_Kind::Directory : File_Kind::Regular;
-    result.is_empty = information.nFileSizeHigh == 0 && information.nFileSizeLow == 0;
-    result.identity = File_Identity{
-        information.dwVolumeSerialNumber,
-        (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow};
+    const std::uint64_t size =
+        (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
+    result.is_empty = size == 0;
+    result.identity =
+        File_Identity{Volume_Of(handle, information.dwVolumeSerialNumber),
+                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+                      Stamp_Of(times, size)};
     return result;
   }
   // wine gives a handle that the process inherited (standard output sent
   // to a file, say) no volume, and then fails the query above; the file's
-  // id still tells it, and its low half is the file index.
+  // id still tells it, and its low half is the file index. The serial
+  // number is cut to the half that the query above gives.
   FILE_ID_INFO id_information;
-  FILE_STANDARD_INFO standard_information;
+  FILE_STANDARD_INFO sizes;
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_information, sizeof id_information) ==
           0 ||
-      GetFileInformationByHandleEx(handle, FileStandardInfo, &standard_information,
-                                   sizeof standard_information) == 0) {
+      GetFileInformationByHandleEx(handle, FileStandardInfo, &sizes, sizeof sizes) == 0) {
     result.error_number = EIO;
     return result;
   }
   std::uint64_t index = 0;
   std::memcpy(&index, id_information.FileId.Identifier, sizeof index);
-  result.kind = standard_information.Directory ? File_Kind::Directory : File_Kind::Regular;
-  result.is_empty = standard_information.EndOfFile.QuadPart == 0;
-  result.identity = File_Identity{id_information.VolumeSerialNumber, index};
+  result.kind = sizes.Directory ? File_Kind::Directory : File_Kind::Regular;
+  result.is_empty = sizes.EndOfFile.QuadPart == 0;
+  result.identity =
+      File_Identity{Volume_Of(handle, static_cast<DWORD>(id_information.VolumeSerialNumber)), index,
+                    Stamp_Of(times, static_cast<std::uint64_t>(sizes.EndOfFile.QuadPart))};
   return result;
 }
 
