@@ -23,12 +23,14 @@ endif()
 # The C library functions that the program imports, named without their
 # version; the unwinder's come from libgcc_s. Undefined symbols
 # that are no functions are data of the C library (the standard streams,
-# the stack guard) or weak hooks of libraries never loaded.
+# the stack guard) or weak hooks of libraries never loaded. ppc64el's
+# readelf puts a function's local entry point before its section.
 set(imported "")
 string(REPLACE "\n" ";" lines "${symbols}")
 foreach(line IN LISTS lines)
-  if(line MATCHES "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +FUNC +[A-Z]+ +[A-Z]+ +UND +([^ @]+)@+GLIBC_")
-    list(APPEND imported "${CMAKE_MATCH_1}")
+  if(line MATCHES
+     "^ *[0-9]+: +[0-9a-f]+ +[0-9]+ +FUNC +[A-Z]+ +[A-Z]+ +(\\[<localentry>: [0-9]+\\] +)?UND +([^ @]+)@+GLIBC_")
+    list(APPEND imported "${CMAKE_MATCH_2}")
   endif()
 endforeach()
 list(LENGTH imported import_count)
