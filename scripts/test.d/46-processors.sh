@@ -1,9 +1,9 @@
 #!/usr/bin/env bash
-# The Linux build on the other processors of Debian's list. i386, s390x
-# (big-endian) and riscv64 are cross-built and run every native suite: i386
-# natively on the x86-64 kernel, the other two under qemu's user-mode
-# emulator. armhf, ppc64el and mips64el are only built, the program alone,
-# to show that it compiles there. Each preset says how long it took.
+# The Linux build on the other processors of Debian's list, cross-built:
+# i386, s390x (big-endian), riscv64 and mips64el with every native suite,
+# armhf and ppc64el with the end-to-end suites. i386 runs them natively on
+# the x86-64 kernel, the others under qemu's user-mode emulator. Each
+# preset says how long it took.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
