@@ -42,8 +42,9 @@ tidy() {
 }
 
 # The cross builds whose sources no other build compiles; armhf's generic
-# side is the one processor without a folder of its own.
-cross_presets=(aarch64 i386 s390x riscv64 armhf)
+# side is the one processor without a folder of its own, and mips64el's
+# run-frame cases no other build has.
+cross_presets=(aarch64 i386 s390x riscv64 armhf mips64el)
 
 check() {
   local sources=()
@@ -64,7 +65,8 @@ check() {
   # (windows), the fuzz target in the clang build (fuzz), the sources of
   # the other processors in their cross builds: aarch64's, the 32-bit side
   # of x86 (i386), the generic side and the run-frame cases of s390x and
-  # riscv64, and the generic side's reading of no fault context (armhf).
+  # riscv64, the generic side's reading of no fault context (armhf), and
+  # the run-frame cases of mips64el.
   local preset
   for preset in windows windows-tests fuzz "${cross_presets[@]}"; do
     cmake --preset "$preset" >/dev/null
