@@ -1,8 +1,20 @@
-# What every cross build for Linux shares, included by the toolchain file
-# named after the target's Debian triplet, which sets LINECOPY_TRIPLET and
-# CMAKE_SYSTEM_PROCESSOR first. Debian's cross compiler for the triplet
-# builds, and its sysroot /usr/<triplet> holds the target's C library.
+# The toolchain of every Linux cross build: Debian's cross compiler for the
+# triplet that the preset names in LINECOPY_TRIPLET, the target's C library
+# in its sysroot /usr/<triplet>, and the rest from the processor's row in
+# processors.cmake.
 set(CMAKE_SYSTEM_NAME Linux)
+# The builds that try_compile makes run this file again.
+list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LINECOPY_TRIPLET)
+
+include(${CMAKE_CURRENT_LIST_DIR}/processors.cmake)
+foreach(processor IN LISTS linecopy_processors)
+  if(linecopy_${processor}_triplet STREQUAL "${LINECOPY_TRIPLET}")
+    set(CMAKE_SYSTEM_PROCESSOR ${processor})
+  endif()
+endforeach()
+if(NOT CMAKE_SYSTEM_PROCESSOR)
+  message(FATAL_ERROR "No processor of cmake/processors.cmake has the triplet \"${LINECOPY_TRIPLET}\"")
+endif()
 
 set(CMAKE_C_COMPILER ${LINECOPY_TRIPLET}-gcc)
 set(CMAKE_CXX_COMPILER ${LINECOPY_TRIPLET}-g++)
@@ -12,3 +24,14 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
 set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
+
+set(linecopy_runs ${linecopy_${CMAKE_SYSTEM_PROCESSOR}_runs})
+if(linecopy_runs STREQUAL "loader")
+  # The programs name the sysroot's loader and find the C library and the
+  # C++ runtime beside it.
+  file(GLOB linecopy_loader /usr/${LINECOPY_TRIPLET}/lib/ld-linux*.so.*)
+  set(CMAKE_EXE_LINKER_FLAGS_INIT
+    "-Wl,--dynamic-linker=${linecopy_loader} -Wl,-rpath,/usr/${LINECOPY_TRIPLET}/lib")
+elseif(NOT linecopy_runs STREQUAL "native")
+  set(CMAKE_CROSSCOMPILING_EMULATOR ${linecopy_runs} -L /usr/${LINECOPY_TRIPLET})
+endif()

@@ -20,18 +20,16 @@ include(CheckPIESupported)
 include(CheckCXXCompilerFlag)
 check_pie_supported(LANGUAGES CXX)
 
-# Control-flow protection is the processor's own: indirect-branch tracking
-# and the shadow stack on x86, branch target identification and return
-# address signing on aarch64; other processors have none that the compiler
-# offers. Stack-clash protection is not offered for every processor, so it
-# is asked for where the compiler takes it.
-if(LINECOPY_PROCESSOR STREQUAL "x86")
-  set(linecopy_processor_protection -fcf-protection)
-elseif(LINECOPY_PROCESSOR STREQUAL "aarch64")
-  set(linecopy_processor_protection -mbranch-protection=standard)
-else()
-  set(linecopy_processor_protection)
-endif()
+# Control-flow protection is the processor's own, and its row says which
+# the compiler takes: indirect-branch tracking and the shadow stack on x86,
+# branch target identification and return address signing on aarch64;
+# other processors have none that the compiler offers. The x86 program is
+# compiled for both but not marked for them as a whole: nothing here shows
+# its fault path under an enforcing shadow stack. Stack-clash protection is
+# not offered for every processor, so it is asked for where the compiler
+# takes it.
+set(linecopy_processor_protection ${linecopy_${linecopy_processor}_protection})
+list(REMOVE_ITEM linecopy_processor_protection -)
 check_cxx_compiler_flag(-fstack-clash-protection LINECOPY_HAS_STACK_CLASH_PROTECTION)
 if(LINECOPY_HAS_STACK_CLASH_PROTECTION)
   list(APPEND linecopy_processor_protection -fstack-clash-protection)
