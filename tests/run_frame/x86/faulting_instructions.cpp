@@ -97,19 +97,22 @@ __attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_The_Accumu
 // An unsigned division whose divisor is reached through gs and a register
 // that holds the divisor's offset from gs's base. The offset alone leads to
 // no readable memory, so a handler must add the base to find the divisor.
-#if defined(__x86_64__)
-// 64-bit code leaves gs to the program: its base is set in front of the
-// divisor.
-__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_Gs() {
-  static volatile unsigned words[2] = {0, 1};
-  if (syscall(SYS_arch_prctl, ARCH_SET_GS, words) != 0) std::abort();
-  const std::uintptr_t offset = sizeof words[0];
+unsigned Divide_Through_Gs(std::uintptr_t offset) {
   unsigned quotient;
   asm volatile("movl $1, %%edx; xorl %%eax, %%eax; divl %%gs:(%1)"
                : "=&a"(quotient)
                : "r"(offset)
                : "edx", "cc", "memory");
   return quotient;
+}
+
+#if defined(__x86_64__)
+// 64-bit code leaves gs to the program: its base is set in front of the
+// divisor.
+__attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_Gs() {
+  static volatile unsigned words[2] = {0, 1};
+  if (syscall(SYS_arch_prctl, ARCH_SET_GS, words) != 0) std::abort();
+  return Divide_Through_Gs(sizeof words[0]);
 }
 #else
 // In 32-bit code gs holds the thread's own storage, whose first word is its
@@ -119,13 +122,7 @@ thread_local volatile unsigned thread_one = 1;
 __attribute__((noinline)) unsigned Unsigned_Quotient_Overflow_Through_Gs() {
   std::uintptr_t thread_pointer;
   asm volatile("movl %%gs:0, %0" : "=r"(thread_pointer));
-  const std::uintptr_t offset = reinterpret_cast<std::uintptr_t>(&thread_one) - thread_pointer;
-  unsigned quotient;
-  asm volatile("movl $1, %%edx; xorl %%eax, %%eax; divl %%gs:(%1)"
-               : "=&a"(quotient)
-               : "r"(offset)
-               : "edx", "cc", "memory");
-  return quotient;
+  return Divide_Through_Gs(reinterpret_cast<std::uintptr_t>(&thread_one) - thread_pointer);
 }
 #endif
 
