@@ -23,6 +23,9 @@ ensure_packages() {
     "${missing[@]}" >&2
 }
 
-build_packages=(cmake g++ make)
+# Every build runs its compilers through ccache (the presets say so), whose
+# cache in ~/.cache/ccache serves a later run, and a build tree whose
+# compilations are those of another, from the first.
+build_packages=(cmake g++ make ccache)
 
 source "$root/scripts/lib/test_results.sh"
