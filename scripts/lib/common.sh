@@ -4,15 +4,32 @@
 # "$root".
 root=$(cd "$(dirname "${BASH_SOURCE[0]}")/../.." && pwd)
 
-# Installs the named Debian packages that are not installed yet.
-ensure_packages() {
-  local missing=()
+# The named Debian packages that are not installed yet, one a line.
+missing_packages() {
+  local package
   for package in "$@"; do
     dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed' ||
-      missing+=("$package")
+      echo "$package"
   done
+}
+
+# Installs the named Debian packages that are not installed yet. The stages
+# of scripts/test run side by side: one that finds a package missing while
+# another installs waits for that install to end, and then installs only
+# what is still missing.
+ensure_packages() {
+  local missing=() install_lock
+  mapfile -t missing < <(missing_packages "$@")
   [ ${#missing[@]} -eq 0 ] && return 0
-  local sudo=()
+  exec {install_lock}>"${TMPDIR:-/tmp}/linecopy-ensure-packages.lock"
+  flock "$install_lock"
+  mapfile -t missing < <(missing_packages "$@")
+  [ ${#missing[@]} -eq 0 ] || install_packages "${missing[@]}"
+  exec {install_lock}>&-
+}
+
+install_packages() {
+  local missing=("$@") sudo=()
   [ "$(id -u)" -ne 0 ] && sudo=(sudo)
   echo "installing: ${missing[*]}" >&2
   # Another install running on the machine holds the package lock for a
@@ -23,6 +40,9 @@ ensure_packages() {
     "${missing[@]}" >&2
 }
 
-build_packages=(cmake g++ make)
+# Every build runs its compilers through ccache (the presets say so), whose
+# cache in ~/.cache/ccache serves a later run, and a build tree whose
+# compilations are those of another, from the first.
+build_packages=(cmake g++ make ccache)
 
 source "$root/scripts/lib/test_results.sh"
