@@ -1,9 +1,10 @@
 // A stand-in for the copy driver in the Windows build: the run frame around
 // it is the one of the real program, and RUN_FRAME_DRIVER chooses the fault
 // it makes, from its own table or from the table of single x86
-// instructions that the Linux frame driver runs too. Every driver runs with
-// an object whose clean-up writes "clean-up" to standard output, so that a
-// test sees whether the frames' clean-up actions ran.
+// instructions that the Linux frame driver runs too; the drivers that write
+// lines write them to RUN_FRAME_FILE, as the Linux ones do. Every driver runs
+// with an object whose clean-up writes "clean-up" to standard output, so
+// that a test sees whether the frames' clean-up actions ran.
 #include <windows.h>
 
 #include <cstdint>
@@ -32,8 +33,10 @@ struct Clean_Up_Marker {
 
 // Two lines, still in the file's buffer when the driver faults.
 void Write_Unclosed_Output() {
+  const char* name = std::getenv("RUN_FRAME_FILE");
+  if (name == nullptr) std::abort();
   text_files::Text_File file = nullptr;
-  text_files::Create(file, text_files::File_Mode::Out_File, "output.txt");
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
   text_files::Put_Line(file, "first line");
   text_files::Put_Line(file, "second line");
 }
