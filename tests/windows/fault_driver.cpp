@@ -32,7 +32,7 @@ struct Clean_Up_Marker {
 };
 
 // Two lines, still in the file's buffer when the driver faults.
-void Write_Unclosed_Output() {
+void Write_Lines_To_Made_File() {
   const char* name = std::getenv("RUN_FRAME_FILE");
   if (name == nullptr) std::abort();
   text_files::Text_File file = nullptr;
@@ -90,28 +90,28 @@ const Driver Drivers[] = {
     // Code without unwind information, reached after lines were written.
     {"null_call",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Call(0);
      }},
     {"data_call",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Call(Data_Pages());
      }},
     {"raise_unmapped_code", [] { Raise(0xE0000042); }},
     {"c_runtime_write",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Write_From_Unreadable_Memory();
      }},
     {"c_runtime_read",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Read_Into_Unwritable_Memory();
      }},
     {"c_runtime_sort",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Sort_With_A_Null_Comparison();
      }},
 };
