@@ -81,15 +81,6 @@ const char* File_Setting() {
   return name;
 }
 
-// Two pages, the lower one inaccessible: the address offset bytes below the
-// start of the upper one.
-const volatile int* Below_Readable_Page(std::size_t offset) {
-  constexpr std::size_t Page = 4096;
-  void* pages = mmap(nullptr, 2 * Page, PROT_READ, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED || mprotect(pages, Page, PROT_NONE) != 0) std::abort();
-  return reinterpret_cast<const volatile int*>(static_cast<char*>(pages) + Page - offset);
-}
-
 // Names the records in the list of open files, head first.
 [[noreturn]] void Raise_Open_Files() {
   Message_Text names;

@@ -6,6 +6,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdlib>
+#include <iterator>
 #include <optional>
 #include <string>
 #include <vector>
@@ -122,23 +123,9 @@ std::vector<Frame_Case> Frame_Cases() {
       {.name = "Exception_Of_No_Class",
        .driver = "throw_int",
        .standard_error = Report("raised PROGRAM_ERROR : unexpected exception")},
-      {.name = "Null_Load",
-       .driver = "null_load",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
-      {.name = "Aligned_Load_Below_Readable_Memory",
-       .driver = "aligned_below_readable",
-       .standard_error =
-           Report("raised STORAGE_ERROR : stack overflow or erroneous memory access")},
-      {.name = "Unaligned_Load_Below_Readable_Memory",
-       .driver = "unaligned_below_readable",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
-      {.name = "Stack_Overflow",
-       .driver = "stack_overflow",
-       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
-       .overflows_the_stack = true},
-      {.name = "Fault_After_A_Caught_Fault",
-       .driver = "fault_after_fault",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+  };
+  std::ranges::move(Common_Fault_Cases(), std::back_inserter(cases));
+  std::vector<Frame_Case> later_cases = {
       {.name = "Stack_Overflow_After_A_Caught_One",
        .driver = "overflow_after_overflow",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
@@ -287,15 +274,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .options =
            Without_Room_For_A_Pipe(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed)},
   };
-  for (Frame_Case& processor_case : Processor_Fault_Cases()) {
-    const auto same_name = std::ranges::find(cases, processor_case.name, &Frame_Case::name);
-    if (same_name != cases.end()) {
-      *same_name = std::move(processor_case);
-    } else {
-      cases.push_back(std::move(processor_case));
-    }
-  }
-  return cases;
+  std::ranges::move(later_cases, std::back_inserter(cases));
+  return Overridden_By_Name(std::move(cases), Processor_Fault_Cases());
 }
 
 class Frame : public testing::TestWithParam<Frame_Case> {

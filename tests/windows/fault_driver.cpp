@@ -1,9 +1,13 @@
 // A stand-in for the copy driver in the Windows build: the run frame around
 // it is the one of the real program, and RUN_FRAME_DRIVER chooses the fault
 // it makes, from its own table or from the table of single x86
-// instructions that the Linux frame driver runs too. Every driver runs with
-// an object whose clean-up writes "clean-up" to standard output, so that a
-// test sees whether the frames' clean-up actions ran.
+// instructions that the Linux frame driver runs too; the drivers that write
+// lines write them to RUN_FRAME_FILE, as the Linux ones do. Every driver runs
+// with an object whose clean-up writes "clean-up" to standard output, so
+// that a test sees whether the frames' clean-up actions ran.
+#include <windows.h>
+
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <initializer_list>
@@ -11,11 +15,12 @@
 #include <span>
 #include <string_view>
 
+#include "driver.h"
 #include "failures/failure.h"
-#include "faulting_code.h"
-#include "instruction_faults.h"
+#include "plain_faults.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
+#include "x86/instruction_faults.h"
 
 namespace fault_driver {
 
@@ -27,14 +32,30 @@ struct Clean_Up_Marker {
 };
 
 // Two lines, still in the file's buffer when the driver faults.
-void Write_Unclosed_Output() {
+void Write_Lines_To_Made_File() {
+  const char* name = std::getenv("RUN_FRAME_FILE");
+  if (name == nullptr) std::abort();
   text_files::Text_File file = nullptr;
-  text_files::Create(file, text_files::File_Mode::Out_File, "output.txt");
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
   text_files::Put_Line(file, "first line");
   text_files::Put_Line(file, "second line");
 }
 
+// A fault's code where no instruction of 64-bit code produces it.
+__attribute__((noinline)) void Raise(std::uint32_t code) {
+  RaiseException(code, 0, 0, nullptr);
+}
+
+using frame_driver::Below_Readable_Page;
+using frame_driver::Call;
+using frame_driver::Data_Pages;
+using frame_driver::Divide_By_Zero;
 using frame_driver::Driver;
+using frame_driver::Load_From;
+using frame_driver::Read_Into_Unwritable_Memory;
+using frame_driver::Sort_With_A_Null_Comparison;
+using frame_driver::Use_Stack;
+using frame_driver::Write_From_Unreadable_Memory;
 
 const Driver Drivers[] = {
     // Raised: under wine a misaligned load with alignment checking turned
@@ -42,7 +63,7 @@ const Driver Drivers[] = {
     {"raise_datatype_misalignment", [] { Raise(0x80000002); }},
     {"aligned_below_readable", [] { Load_From(Below_Readable_Page(4)); }},
     {"unaligned_below_readable", [] { Load_From(Below_Readable_Page(3)); }},
-    {"null_load", [] { Load_From(0); }},
+    {"null_load", [] { Load_From(nullptr); }},
     {"raise_noncontinuable_exception", [] { Raise(0xC0000025); }},
     {"raise_invalid_disposition", [] { Raise(0xC0000026); }},
     {"raise_array_bounds_exceeded", [] { Raise(0xC000008C); }},
@@ -64,33 +85,33 @@ const Driver Drivers[] = {
          Divide_By_Zero();
        } catch (const failures::Exception_Occurrence&) {
        }
-       Load_From(0);
+       Load_From(nullptr);
      }},
     // Code without unwind information, reached after lines were written.
     {"null_call",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Call(0);
      }},
     {"data_call",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Call(Data_Pages());
      }},
     {"raise_unmapped_code", [] { Raise(0xE0000042); }},
     {"c_runtime_write",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Write_From_Unreadable_Memory();
      }},
     {"c_runtime_read",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Read_Into_Unwritable_Memory();
      }},
     {"c_runtime_sort",
      [] {
-       Write_Unclosed_Output();
+       Write_Lines_To_Made_File();
        Sort_With_A_Null_Comparison();
      }},
 };

@@ -1,7 +1,10 @@
 // x86 raises every fault of the table that its instructions can cause in
 // user mode, in 64-bit and in 32-bit code alike; the rest are checked
-// through the mapping alone.
+// through the mapping alone. The rows that Windows shares come first.
+#include <algorithm>
 #include <csignal>
+#include <iterator>
+#include <vector>
 
 #include "frame_case.h"
 
@@ -20,10 +23,8 @@ e2e::Run_Options Without_Room_For_A_Pipe() {
 }  // namespace
 
 std::vector<Frame_Case> Processor_Fault_Cases() {
-  return {
-      {.name = "Integer_Divide_By_Zero",
-       .driver = "divide_by_zero",
-       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+  std::vector<Frame_Case> cases = X86_Fault_Cases();
+  std::vector<Frame_Case> own_cases = {
       // The same fault as a zero divisor, told apart by the divisor.
       {.name = "Signed_Quotient_Overflow",
        .driver = "signed_quotient_overflow",
@@ -55,12 +56,6 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       {.name = "Misaligned_Load_With_Alignment_Checking",
        .driver = "misaligned_load",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_DATATYPE_MISALIGNMENT")},
-      {.name = "Single_Step_Trap",
-       .driver = "single_step",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_SINGLE_STEP")},
-      {.name = "Privileged_Instruction",
-       .driver = "privileged_instruction",
-       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION")},
       // The same general-protection fault as a privileged instruction, but
       // on data: in 64-bit code a load from a non-canonical address, in
       // 32-bit code one through the null selector.
@@ -86,6 +81,8 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       Dies_By("Floating_Point_Invalid_Operation_Is_Left_To_The_System",
               "floating_point_invalid_operation", SIGFPE),
   };
+  std::ranges::move(own_cases, std::back_inserter(cases));
+  return cases;
 }
 
 }  // namespace frame_test

@@ -18,8 +18,8 @@
 #include <vector>
 
 #include "faulting_code.h"
-#include "instruction_faults.h"
 #include "x86/forged_frames.h"
+#include "x86/instruction_faults.h"
 
 namespace frame_driver {
 
