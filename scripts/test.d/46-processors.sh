@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # The Linux build on the other processors of Debian's list, cross-built:
-# i386, s390x (big-endian), riscv64 and mips64el with every native suite,
-# armhf and ppc64el with the end-to-end suites. i386 runs them natively on
+# i386, s390x (big-endian) and riscv64 with every native suite, mips64el
+# with the end-to-end suites and the run frame's, armhf and ppc64el with
+# the end-to-end suites. i386 runs them natively on
 # the x86-64 kernel, the others under qemu's user-mode emulator. Each
 # preset says how long it took.
 set -euo pipefail
