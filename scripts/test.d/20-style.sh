@@ -14,7 +14,7 @@ cd "$root"
 
 ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
   g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu g++-i686-linux-gnu \
-  g++-s390x-linux-gnu g++-riscv64-linux-gnu g++-arm-linux-gnueabihf
+  g++-s390x-linux-gnu g++-riscv64-linux-gnu g++-arm-linux-gnueabihf g++-mips64el-linux-gnuabi64
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.
@@ -67,12 +67,14 @@ check() {
   # of x86 (i386), the generic side and the run-frame cases of s390x and
   # riscv64, the generic side's reading of no fault context (armhf), and
   # the run-frame cases of mips64el.
-  local preset
+  # Each is configured in a tree of this stage's own, so that the stage
+  # need not wait for the stages that build those presets.
+  local preset trees="$root/build-style"
   for preset in windows windows-tests fuzz "${cross_presets[@]}"; do
-    cmake --preset "$preset" >/dev/null
+    cmake --preset "$preset" -B "$trees/$preset" >/dev/null
   done
-  local native_db="$root/build-windows/host" windows_db="$root/build-windows"
-  local fuzz_db="$root/build-fuzz"
+  local native_db="$trees/windows-tests" windows_db="$trees/windows"
+  local fuzz_db="$trees/fuzz"
   local native_units=() windows_units=() fuzz_units=()
   mapfile -t native_units < <(units_of "$native_db/compile_commands.json")
   mapfile -t windows_units < <(units_of "$windows_db/compile_commands.json" |
@@ -83,7 +85,7 @@ check() {
   declare -A cross_units
   for preset in "${cross_presets[@]}"; do
     local units=()
-    mapfile -t units < <(units_of "$root/build-$preset/compile_commands.json" |
+    mapfile -t units < <(units_of "$trees/$preset/compile_commands.json" |
       grep -vxF -f <(printf '%s\n' "${checked[@]}"))
     cross_units[$preset]=$(printf '%s\n' "${units[@]}")
     checked+=("${units[@]}")
@@ -110,7 +112,7 @@ check() {
   for preset in "${cross_presets[@]}"; do
     local units=()
     [ -n "${cross_units[$preset]}" ] && mapfile -t units <<<"${cross_units[$preset]}"
-    tidy "$root/build-$preset" "$root/build-$preset/clang-tidy.log" "${units[@]}"
+    tidy "$trees/$preset" "$trees/$preset/clang-tidy.log" "${units[@]}"
   done
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
   # folder is named 12-posix, not by a bare version), so it is given the
