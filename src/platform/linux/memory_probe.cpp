@@ -40,7 +40,7 @@ std::size_t Copy_Through_Pipe(std::uintptr_t address, std::span<unsigned char> i
 
 std::size_t Copy_Readable(std::uintptr_t address, std::span<unsigned char> into) {
   // A copy stops short only between pieces, so each byte is a piece.
-  std::array<iovec, Longest_Instruction> pieces;
+  std::array<iovec, Most_Bytes_Copied> pieces;
   const std::size_t count = std::min(into.size(), pieces.size());
   for (std::size_t index = 0; index < count; ++index) {
     // The address is handed to the kernel only, which checks it.

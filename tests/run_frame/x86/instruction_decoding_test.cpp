@@ -18,9 +18,9 @@
 
 #include <gtest/gtest.h>
 
-#include "platform/linux/memory_probe.h"
 #include "platform/linux/processor.h"
 #include "platform/linux/x86/fault_state.h"
+#include "platform/linux/x86/instruction.h"
 
 namespace {
 
@@ -72,7 +72,8 @@ class Case_Page {
                           unsigned char filler) {
     const std::size_t offset =
         place == Code_Place::At_Code_Offset ? Code_Offset : Size - code.size();
-    std::memset(bytes_ + offset, filler, std::min(platform::Longest_Instruction, Size - offset));
+    std::memset(bytes_ + offset, filler,
+                std::min(platform::x86::Longest_Instruction, Size - offset));
     std::ranges::copy(code, bytes_ + offset);
     return Address(offset);
   }

@@ -12,6 +12,10 @@
 
 namespace platform::x86 {
 
+// The longest instruction, 15 bytes in either mode.
+inline constexpr std::size_t Longest_Instruction = 15;
+static_assert(Longest_Instruction <= Most_Bytes_Copied);
+
 // The bytes of one instruction, read from the front.
 class Instruction_Bytes {
  public:
