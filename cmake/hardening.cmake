@@ -6,12 +6,12 @@
 # processor has them. Other build types stay as they are, so that the
 # debugger and the sanitizers see the code as written.
 #
-# The release program also carries the C++ runtime inside it: a run over a
-# small file is mostly start-up, and loading and relocating libstdc++ and
-# libm cost more than the copy itself. The unwinder stays shared, in
-# libgcc_s, with the C library: a fault in the C library's own code is
-# unwound through the C library's clean-up actions, whose personality
-# routine is libgcc_s's and works only on that unwinder's state.
+# The release program also carries the C++ runtime and libgcc inside it: a
+# run over a small file is mostly start-up, and loading and relocating
+# libstdc++, libm and libgcc_s cost more than the copy itself. Only the C
+# library is left to share. Its frames are therefore never unwound by the
+# program's unwinder: a fault in the C library's code is reported where it
+# happened.
 if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
   return()
 endif()
@@ -44,5 +44,5 @@ endforeach()
 
 # Programs that test the run frame link as the program does, so that a
 # fault unwinds through the same unwinder.
-set(linecopy_program_link_options -Wl,-z,relro -Wl,-z,now -static-libstdc++)
+set(linecopy_program_link_options -Wl,-z,relro -Wl,-z,now -static-libstdc++ -static-libgcc)
 target_link_options(linecopy PRIVATE ${linecopy_program_link_options})

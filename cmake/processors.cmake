@@ -41,6 +41,6 @@ linecopy_processor(i686      i686-linux-gnu           loader         x86      x8
 linecopy_processor(aarch64   aarch64-linux-gnu        qemu-aarch64   aarch64  aarch64   YES     -mbranch-protection=standard)
 linecopy_processor(s390x     s390x-linux-gnu          qemu-s390x     s390x    s390x     NO      -)
 linecopy_processor(riscv64   riscv64-linux-gnu        qemu-riscv64   riscv64  riscv64   NO      -)
-linecopy_processor(mips64el  mips64el-linux-gnuabi64  qemu-mips64el  generic  mips64el  NO      -)
+linecopy_processor(mips64el  mips64el-linux-gnuabi64  qemu-mips64el  mips64el mips64el  NO      -)
 linecopy_processor(ppc64le   powerpc64le-linux-gnu    qemu-ppc64le   generic  -         NO      -)
 linecopy_processor(arm       arm-linux-gnueabihf      qemu-arm       generic  -         NO      -)

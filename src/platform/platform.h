@@ -155,8 +155,9 @@ enum class Fault_Exit : std::uint8_t {
   // -fnon-call-exceptions for this).
   Unwind,
   // The faulting code has no unwind information (a call through a null
-  // pointer, or into memory that holds no code): nothing may be thrown, and
-  // the handler ends the process itself.
+  // pointer, or into memory that holds no code), or is the C library's,
+  // whose frames only its own unwinder can leave: nothing may be thrown,
+  // and the handler ends the process itself.
   End_Here,
 };
 

@@ -20,10 +20,11 @@ if(NOT status EQUAL 0)
   message(FATAL_ERROR "${READELF} could not read ${PROGRAM}")
 endif()
 
-# The C library functions that the program imports, named without their
-# version; the unwinder's come from libgcc_s. Undefined symbols
-# that are no functions are data of the C library (the standard streams,
-# the stack guard) or weak hooks of libraries never loaded. ppc64el's
+# The functions taken from the C library, named without their version.
+# Undefined symbols that are no functions are data of the C library (the
+# standard streams, the stack guard); those without a version are weak
+# hooks of libraries never loaded, which some processors' tables list as
+# functions. ppc64el's
 # readelf puts a function's local entry point before its section.
 set(imported "")
 string(REPLACE "\n" ";" lines "${symbols}")

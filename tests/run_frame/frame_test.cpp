@@ -169,13 +169,13 @@ std::vector<Frame_Case> Frame_Cases() {
       // frame, without the clean-up actions of the frames it left.
       After_Lines("Fault_That_The_Unwinder_Faults_On", "fault_with_the_stack_lost",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
-      // The C library's own code faults, and its frames are unwound with
-      // their clean-up actions; a null function that it calls has nothing
-      // to unwind.
+      // The C library's own code faults, whose frames the program's
+      // unwinder cannot leave, and a null function that it calls has
+      // nothing to unwind: each is reported where it happened.
       After_Lines("C_Library_Writes_From_Unreadable_Memory", "c_library_write",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       After_Lines("C_Library_Reads_Into_Unwritable_Memory", "c_library_read",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       After_Lines("C_Library_Calls_A_Null_Comparison", "c_library_sort",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       Blocked_At_Start(After_Lines("Fault_With_The_Fault_Signals_Blocked_At_Start",

@@ -25,6 +25,13 @@ struct dwarf_eh_bases {
 // and the unwinder is then left to find its way as it can.
 extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __attribute__((weak));
 
+// The bounds of the program's own code, which the linker sets: the C++
+// runtime and the unwinder are linked into it, the C library is not.
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+extern "C" const char __executable_start[];
+extern "C" const char etext[];
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+
 namespace platform {
 
 namespace {
@@ -81,17 +88,25 @@ std::optional<Fault> Describe(int signal_number, const siginfo_t& info, const uc
   return std::nullopt;
 }
 
-// Whether the unwinder finds what to walk at the faulting instruction.
-// Where the processor's context cannot be read, or the unwinder has no
-// look-up, it is left to try: a throw that finds no way ends in the
-// terminate handler, which reports as well.
+bool Is_The_Programs_Own_Code(std::uintptr_t address) {
+  return address >= reinterpret_cast<std::uintptr_t>(__executable_start) &&
+         address < reinterpret_cast<std::uintptr_t>(etext);
+}
+
+// Whether the unwinder linked into the program can walk from the faulting
+// instruction: only from the program's own code, since the C library's
+// frames carry clean-up actions that only the C library's own unwinder can
+// run, and only where that code has unwind information. Where the
+// processor's context cannot be read, or the unwinder has no look-up, it is
+// left to try: a throw that finds no way ends in the terminate handler,
+// which reports as well.
 Fault_Exit Exit_From(const ucontext_t& context) {
   const std::optional<std::uintptr_t> address = Instruction_Address(context);
   if (!address || _Unwind_Find_FDE == nullptr) return Fault_Exit::Unwind;
   dwarf_eh_bases bases{};
-  return _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr
-             ? Fault_Exit::Unwind
-             : Fault_Exit::End_Here;
+  const bool can_unwind = Is_The_Programs_Own_Code(*address) &&
+                          _Unwind_Find_FDE(reinterpret_cast<void*>(*address), &bases) != nullptr;
+  return can_unwind ? Fault_Exit::Unwind : Fault_Exit::End_Here;
 }
 
 // A fault comes back when the faulting instruction runs again, now with the

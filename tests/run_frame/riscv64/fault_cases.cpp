@@ -24,10 +24,6 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       Not_Raised("Single_Step_Trap", "user code cannot single-step itself"),
       Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
       Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
-      // The C library's memcpy is written without unwind information here,
-      // so the write's fault is reported where it happened.
-      After_Lines("C_Library_Writes_From_Unreadable_Memory", "c_library_write",
-                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
   };
 }
 
