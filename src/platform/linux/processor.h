@@ -1,8 +1,8 @@
-// What the fault handler needs from the processor it runs on. A processor
-// that the handler knows has the parts it needs in a folder of its own
-// (x86/ for both of its modes, aarch64/, s390x/, riscv64/); every other
-// part, and every part of another processor, comes from generic/, which
-// tells faults apart by the kernel's signal codes alone. The build picks.
+// What the fault handler needs from the processor it runs on. The parts
+// that a processor has of its own are in its folder (x86/ for both of its
+// modes, aarch64/, s390x/, riscv64/, mips64el/); every other part comes from
+// generic/, which tells faults apart by the kernel's signal codes alone.
+// Which files each processor builds, its folder's sources.cmake says.
 #pragma once
 
 #include <ucontext.h>

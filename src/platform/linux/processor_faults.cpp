@@ -151,16 +151,16 @@ void Catch_Processor_Faults(Fault_Handler handler) {
     sigaltstack(&stack, nullptr);
   }
 
+  const sigset_t fault_signals = Fault_Signal_Set();
   struct sigaction action {};
   action.sa_sigaction = On_Fault_Signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   // Describing a fault may read the faulting code; no second fault signal
   // comes in between.
-  action.sa_mask = Fault_Signal_Set();
+  action.sa_mask = fault_signals;
   for (const int signal_number : Fault_Signals) sigaction(signal_number, &action, nullptr);
   // A fault signal that the parent left blocked would make the system end
   // the process at the first fault, without a handler.
-  const sigset_t fault_signals = Fault_Signal_Set();
   sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
 }
 
