@@ -34,7 +34,10 @@ GTEST_SKIP_REASON = re.compile(r": Skipped\n(.*?)\n\[  SKIPPED \]", re.DOTALL)
 
 
 def test_cases(results):
-    return ElementTree.parse(results).getroot().iter("testcase")
+    try:
+        return ElementTree.parse(results).getroot().iter("testcase")
+    except ElementTree.ParseError as error:
+        sys.exit(f"test_results: {results}: {error}")
 
 
 # ctest marks a test by its status, GoogleTest by what the test case holds.
@@ -54,15 +57,9 @@ def output(case):
 
 # The reason that the test printed, or else the one that the runner gives.
 def skip_reason(case):
-    found = GTEST_SKIP_REASON.search(output(case))
-    runner_skip = case.find("skipped")
-    if found:
-        reason = found.group(1)
-    elif runner_skip is not None:
-        reason = runner_skip.get("message", "")
-    else:
-        reason = ""
-    return " ".join(reason.split())
+    printed = GTEST_SKIP_REASON.search(output(case))
+    given = [skip.get("message", "") for skip in case.iter("skipped")]
+    return " ".join((printed.group(1) if printed else " ".join(given)).split())
 
 
 def count(results):
@@ -105,13 +102,6 @@ def print_failures(results):
 
 
 def main(arguments):
-    try:
-        run(arguments)
-    except ElementTree.ParseError as error:
-        sys.exit(f"test_results: {error.filename or 'a results file'}: {error}")
-
-
-def run(arguments):
     match arguments:
         case ["workflow", preset, marker]:
             report_workflow(preset, marker)
