@@ -40,9 +40,10 @@ install_packages() {
     "${missing[@]}" >&2
 }
 
-# Every build runs its compilers through ccache (the presets say so), whose
-# cache in ~/.cache/ccache serves a later run, and a build tree whose
-# compilations are those of another, from the first.
+# Every build runs its compilers through ccache where it is installed
+# (cmake/compiler_cache.cmake), whose cache in ~/.cache/ccache serves a
+# later run, and a build tree whose compilations are those of another, from
+# the first.
 build_packages=(cmake g++ make ccache)
 
 source "$root/scripts/lib/test_results.sh"

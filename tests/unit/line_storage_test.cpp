@@ -2,6 +2,7 @@
 // that grows; growing from one to the other and emptying it for the next
 // line keep every byte that the line holds.
 #include <cstring>
+#include <string>
 
 #include "support.h"
 
@@ -35,7 +36,10 @@ TEST_P(Line_Storage, Emptying_Readies_The_Line_For_The_Next) {
 // 500 bytes is the most a line holds in place.
 // Storage of more than a MiB is given back when the line is emptied.
 INSTANTIATE_TEST_SUITE_P(Lengths, Line_Storage,
-                         testing::Values(0, 1, 499, 500, 501, 1000, 70000, 3 << 20));
+                         testing::Values(0, 1, 499, 500, 501, 1000, 70000, 3 << 20),
+                         [](const testing::TestParamInfo<std::size_t>& info) {
+                           return "Bytes_" + std::to_string(info.param);
+                         });
 
 }  // namespace
 }  // namespace text_files_test
