@@ -124,7 +124,9 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
-     .linux_only = Unprivileged_Only_On_Linux},
+     // Windows marks a file read-only too, but the harness there has no
+     // power to take away, and wine, run by root, writes such a file.
+     .linux_only = "a run that cannot pass over a read-only mark is made on Linux alone"},
     {.name = "Output_In_A_Directory_Without_Write_Permission",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {

@@ -120,8 +120,7 @@ bool Under_Runner();
 // stated reason.
 bool Under_Emulator();
 // Why the peak memory of a run is not the program's alone, if it is not:
-// an emulator, the tool or the sanitizers share its process. wine runs the
-// program in the very process that is measured.
+// an emulator, the tool or the sanitizers share its process.
 std::optional<std::string> Peak_Memory_Not_The_Programs();
 // Why a limit on the address space cannot hold the program alone, if it
 // cannot, or cannot be set at all.
