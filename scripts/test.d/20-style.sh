@@ -60,9 +60,8 @@ check() {
 
   # Configuring is enough: a compile database names every translation unit
   # of its build with its flags. The builds are those of the presets: the
-  # suites that run the Windows program are in the native build told of
-  # the cross build (windows-tests), the Windows sources in the cross build
-  # (windows), the fuzz target in the clang build (fuzz), the sources of
+  # native sources in the native build (default), the Windows sources and
+  # the Windows test programs in the cross build (windows), the fuzz target in the clang build (fuzz), the sources of
   # the other processors in their cross builds: aarch64's, the 32-bit side
   # of x86 (i386), the generic side and the run-frame cases of s390x and
   # riscv64, the generic side's reading of no fault context (armhf), and
@@ -70,10 +69,10 @@ check() {
   # Each is configured in a tree of this stage's own, so that the stage
   # need not wait for the stages that build those presets.
   local preset trees="$root/build-style"
-  for preset in windows windows-tests fuzz "${cross_presets[@]}"; do
+  for preset in default windows fuzz "${cross_presets[@]}"; do
     cmake --preset "$preset" -B "$trees/$preset" >/dev/null
   done
-  local native_db="$trees/windows-tests" windows_db="$trees/windows"
+  local native_db="$trees/default" windows_db="$trees/windows"
   local fuzz_db="$trees/fuzz"
   local native_units=() windows_units=() fuzz_units=()
   mapfile -t native_units < <(units_of "$native_db/compile_commands.json")

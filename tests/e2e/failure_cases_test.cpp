@@ -1,11 +1,10 @@
 // Every way the copy can fail, as a user sees it: the exact report on
 // standard error, what reached standard output and output.txt, and exit
 // status 1.
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <regex>
-
-#include <unistd.h>
 
 #include "harness.h"
 
@@ -47,8 +46,8 @@ struct Failure_Case {
   // With LF line ends; a report given as a pattern is an ECMAScript regex.
   std::string report;
   bool report_is_pattern = false;
-  // Where the program behind a runner words the report otherwise.
-  std::optional<std::string> report_behind_runner = std::nullopt;
+  // Where the Windows program words the report otherwise.
+  std::optional<std::string> report_on_windows = std::nullopt;
   std::string copied_to_standard_output = "";
   // Where standard output fails partway, it holds the copy of the lines
   // before the failing one: whole lines of the input, but not all of them.
@@ -57,17 +56,18 @@ struct Failure_Case {
   std::string output_file = "";
   // What input.txt must still hold, where the case could destroy it.
   std::optional<std::string> input_file = std::nullopt;
-  // Why the case cannot exist for a program behind a runner, if so.
-  const char* needs_the_native_platform = nullptr;
+  // Why the case exists on Linux alone, if it does.
+  const char* linux_only = nullptr;
   bool limits_the_address_space = false;
   // Why the case needs root, if so.
   const char* needs_root = nullptr;
 };
 
-// wine opens files in its server process, with the rights of whoever
-// started that server, not with the rights of the program.
-constexpr const char* Unprivileged_Only_Natively =
-    "behind the runner, files are opened with the rights of the runner's server";
+constexpr const char* Unprivileged_Only_On_Linux =
+    "the file permissions that a run can be made to lack are Linux's; Windows has access lists";
+constexpr const char* Full_Device_On_Linux = "a device that is always full is Linux's";
+constexpr const char* No_Symbolic_Links_On_Windows =
+    "the C++ library of the Windows build makes no symbolic links, nor does wine";
 
 const std::string Same_File_As_The_Input =
     Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: is the same file as input.txt");
@@ -81,7 +81,7 @@ void Output_On_The_Full_Device(const Scratch_Directory& directory, Run_Options&)
 
 // Many lines, so that a write past the limit comes while lines are still
 // being copied.
-constexpr rlim_t File_Size_Limit = 10000;
+constexpr std::uint64_t File_Size_Limit = 10000;
 
 const Failure_Case Failure_Cases[] = {
     {.name = "Missing_Input",
@@ -107,7 +107,7 @@ const Failure_Case Failure_Cases[] = {
            options.unprivileged = true;
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : input.txt: Permission denied"),
-     .needs_the_native_platform = Unprivileged_Only_Natively},
+     .linux_only = Unprivileged_Only_On_Linux},
     {.name = "Output_Is_A_Directory",
      .set_up = [](const Scratch_Directory& directory,
                   Run_Options&) { directory.Make_Directory(Output_Name); },
@@ -124,7 +124,9 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
-     .needs_the_native_platform = Unprivileged_Only_Natively},
+     // Windows marks a file read-only too, but the harness there has no
+     // power to take away, and wine, run by root, writes such a file.
+     .linux_only = "a run that cannot pass over a read-only mark is made on Linux alone"},
     {.name = "Output_In_A_Directory_Without_Write_Permission",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options& options) {
@@ -134,7 +136,7 @@ const Failure_Case Failure_Cases[] = {
            options.unprivileged = true;
          },
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
-     .needs_the_native_platform = Unprivileged_Only_Natively},
+     .linux_only = Unprivileged_Only_On_Linux},
     // Reading the start of the process's own memory fails with EIO. A read
     // failure names the place of the check in the reader's source.
     {.name = "Read_Error_Before_The_First_Line",
@@ -145,33 +147,36 @@ const Failure_Case Failure_Cases[] = {
      .report_is_pattern = true,
      .output_kind = Output_File::Bytes,
      .output_file = "\n",
-     .needs_the_native_platform = "/proc/self/mem is a Linux file"},
+     .linux_only = "/proc/self/mem is a Linux file"},
     // Every line fits the output's buffer, so the close finds the device full.
     {.name = "Output_On_A_Full_Device_Fails_At_Its_Close",
      .set_up = Output_On_The_Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
      .copied_to_standard_output = Two_Lines,
-     .output_kind = Output_File::Not_Read},
+     .output_kind = Output_File::Not_Read,
+     .linux_only = Full_Device_On_Linux},
     {.name = "Output_On_A_Full_Device_Fails_In_A_Put_Line",
      .input = Many_Lines(),
      .set_up = Output_On_The_Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
      .copied_to_standard_output = Many_Lines(),
      .standard_output_cut = true,
-     .output_kind = Output_File::Not_Read},
+     .output_kind = Output_File::Not_Read,
+     .linux_only = Full_Device_On_Linux},
     // In each of these, the first line went to output.txt before standard
     // output failed, and the closing at the end completed the file.
     {.name = "Standard_Output_On_A_Full_Device",
      .standard_output = Standard_Output::Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
      .output_kind = Output_File::Bytes,
-     .output_file = "first\n"},
+     .output_file = "first\n",
+     .linux_only = Full_Device_On_Linux},
     {.name = "Standard_Output_On_A_Pipe_Without_Reader",
      .standard_output = Standard_Output::Broken_Pipe,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Broken pipe"),
      // The Windows C library has no error number of its own for a pipe
      // without reader.
-     .report_behind_runner = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Invalid argument"),
+     .report_on_windows = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Invalid argument"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n"},
     {.name = "Standard_Output_Closed",
@@ -186,10 +191,9 @@ const Failure_Case Failure_Cases[] = {
      .standard_output = Standard_Output::Closed,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
-     .output_file = "first\n",
-     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices"},
+     .output_file = "first\n"},
     {.name = "Standard_Error_Closed_Loses_The_Report",
-     .standard_output = Standard_Output::Full_Device,
+     .standard_output = Standard_Output::Broken_Pipe,
      .standard_error = Standard_Error::Closed,
      .report = "",
      .output_kind = Output_File::Bytes,
@@ -200,7 +204,8 @@ const Failure_Case Failure_Cases[] = {
      .standard_output = Standard_Output::Full_Device,
      .set_up = Output_On_The_Full_Device,
      .report = Program_Error_Of_The_Closing,
-     .output_kind = Output_File::Not_Read},
+     .output_kind = Output_File::Not_Read,
+     .linux_only = Full_Device_On_Linux},
     // Both names lead to one file: emptying output.txt would destroy the
     // input, and the copy would then report success.
     {.name = "Output_Is_A_Symbolic_Link_To_The_Input",
@@ -208,7 +213,8 @@ const Failure_Case Failure_Cases[] = {
                   Run_Options&) { directory.Make_Symlink(Output_Name, Input_Name); },
      .report = Same_File_As_The_Input,
      .output_kind = Output_File::Not_Read,
-     .input_file = Two_Lines},
+     .input_file = Two_Lines,
+     .linux_only = No_Symbolic_Links_On_Windows},
     {.name = "Output_Is_A_Hard_Link_Of_The_Input",
      .set_up =
          [](const Scratch_Directory& directory, Run_Options&) {
@@ -224,7 +230,8 @@ const Failure_Case Failure_Cases[] = {
                   Run_Options&) { directory.Make_Symlink(Input_Name, Output_Name); },
      .report = Same_File_As_The_Input,
      .output_kind = Output_File::Untouched,
-     .output_file = Two_Lines},
+     .output_file = Two_Lines,
+     .linux_only = No_Symbolic_Links_On_Windows},
     // Reading what it appends, the copy would never end; output.txt is
     // neither created nor emptied.
     {.name = "Standard_Output_Appended_To_The_Input",
@@ -241,15 +248,14 @@ const Failure_Case Failure_Cases[] = {
      .output = "old\n",
      .standard_output = Standard_Output::Read_Write_On_Input,
      .set_up =
-         [](const Scratch_Directory& directory, Run_Options& options) {
-           Make_Fifo(directory.Path_Of(Input_Name));
+         [](const Scratch_Directory&, Run_Options& options) {
            options.input_fifo_bytes = Two_Lines;
            options.time_limit = std::chrono::seconds(20);
          },
      .report = Input_Same_As_Standard_Output,
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
-     .needs_the_native_platform = "the platform of a build behind a runner has no FIFOs"},
+     .linux_only = "Windows has no FIFOs"},
     // Written over from its start, the input would lose lines not yet read.
     {.name = "Standard_Output_Read_Write_On_The_Input",
      .standard_output = Standard_Output::Read_Write_On_Input,
@@ -266,7 +272,7 @@ const Failure_Case Failure_Cases[] = {
      .standard_output_cut = true,
      .output_kind = Output_File::Bytes,
      .output_file = Many_Lines().substr(0, File_Size_Limit),
-     .needs_the_native_platform = "the file-size limit and its signal are Linux's"},
+     .linux_only = "the file-size limit and its signal are Linux's"},
     // Where no device can be opened, the closed descriptors must still not
     // be taken by input.txt or output.txt.
     {.name = "Standard_Output_And_Standard_Input_Closed_Without_Devices",
@@ -277,13 +283,13 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
-     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices",
+     .linux_only = "hiding the devices takes a mount namespace, which is Linux's",
      .needs_root = "hiding /dev takes a mount namespace of its own, which only root may make"},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .input = "before\n" + std::string(std::size_t{16} << 20, 'y'),
      .set_up = [](const Scratch_Directory&,
-                  Run_Options& options) { options.address_space_limit = rlim_t{48} << 20; },
+                  Run_Options& options) { options.address_space_limit = std::uint64_t{48} << 20; },
      .report = Report("raised STORAGE_ERROR : line storage exhausted"),
      .copied_to_standard_output = "before\n",
      .output_kind = Output_File::Bytes,
@@ -308,10 +314,8 @@ class Failure : public testing::TestWithParam<Failure_Case> {};
 
 TEST_P(Failure, Ends_With_Its_Report) {
   const Failure_Case& failure_case = GetParam();
-  if (failure_case.needs_the_native_platform != nullptr && Under_Runner()) {
-    GTEST_SKIP() << failure_case.needs_the_native_platform;
-  }
-  if (failure_case.needs_root != nullptr && geteuid() != 0) GTEST_SKIP() << failure_case.needs_root;
+  if (failure_case.linux_only != nullptr && On_Windows()) GTEST_SKIP() << failure_case.linux_only;
+  if (failure_case.needs_root != nullptr && !Run_By_Root()) GTEST_SKIP() << failure_case.needs_root;
   if (failure_case.limits_the_address_space) {
     if (const std::optional<std::string> reason = Address_Space_Not_The_Programs()) {
       GTEST_SKIP() << *reason;
@@ -329,8 +333,8 @@ TEST_P(Failure, Ends_With_Its_Report) {
   const Run_Result result = e2e::Run(directory, options);
   SCOPED_TRACE(testing::PrintToString(result));
   EXPECT_EQ(result.exit_status, 1);
-  const std::string report = With_Line_Ends(Under_Runner() && failure_case.report_behind_runner
-                                                ? *failure_case.report_behind_runner
+  const std::string report = With_Line_Ends(On_Windows() && failure_case.report_on_windows
+                                                ? *failure_case.report_on_windows
                                                 : failure_case.report);
   if (failure_case.report_is_pattern) {
     EXPECT_TRUE(std::regex_match(result.standard_error, std::regex(report)))

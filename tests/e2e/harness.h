@@ -1,22 +1,22 @@
 // Runs the program under test the way a user would: in a fresh directory of
 // its own, with its standard streams captured byte for byte.
 //
+// The harness is built for the platform of the program it runs: linux/ and
+// windows/ each start a program of their own platform, chosen by the build.
 // The program comes from the environment, so that the same tables run
 // against every build of it:
-//   LINECOPY_PROGRAM   absolute path of the program (required)
-//   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g. wine)
+//   LINECOPY_PROGRAM   path of the program (required)
+//   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g.
+//                      prlimit); Linux only
 //   LINECOPY_EMULATOR  the processor emulator of a cross build, split at
 //                      blanks (e.g. qemu-aarch64), put between the runner
-//                      and the program
-//   LINECOPY_LINE_END  "lf" (default) or "crlf": the line end the build writes
+//                      and the program; Linux only
 //   LINECOPY_TOOL      the tool that LINECOPY_PROGRAM, a wrapper, runs the
 //                      program in, in the same process (e.g. memcheck)
 #pragma once
 
-#include <sys/resource.h>
-#include <sys/types.h>
-
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <optional>
 #include <ostream>
@@ -27,18 +27,19 @@
 #include <gtest/gtest.h>
 
 #include "escaped.h"
-#include "fifo_feeder.h"
 #include "pattern.h"
 #include "scratch_directory.h"
 
 namespace e2e {
 
 using test_support::Input_Name;
-using test_support::Make_Fifo;
 using test_support::Output_Name;
 using test_support::Scratch_Directory;
 
 enum class Standard_Input { Null_Device, Closed, Fed };
+// What is Linux's alone (a device that is always full, a terminal, the
+// limits, devices hidden, signals, a FIFO, root's power given up) fails the
+// run on Windows: a case that needs it skips itself there first.
 enum class Standard_Output {
   Captured,
   Full_Device,
@@ -64,8 +65,8 @@ struct Run_Options {
   Standard_Output standard_output = Standard_Output::Captured;
   Standard_Error standard_error = Standard_Error::Captured;
   std::string typed_at_terminal;
-  // Written to the FIFO input.txt (test_support::Make_Fifo) once the
-  // program opens it; the FIFO ends when all of it went through.
+  // Written to input.txt, a FIFO that the run makes, once the program opens
+  // it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;
   // The FIFO stays open after its bytes, until standard output has shown as
   // many: a producer that waits for each line to come back.
@@ -74,9 +75,9 @@ struct Run_Options {
   // root's power to pass over them is taken from it. The program keeps the
   // test's user, so that it can be reached wherever the build tree is.
   bool unprivileged = false;
-  std::optional<rlim_t> address_space_limit;  // bytes, RLIMIT_AS of the program
-  std::optional<rlim_t> file_size_limit;      // bytes, RLIMIT_FSIZE of the program
-  std::optional<rlim_t> descriptor_limit;     // RLIMIT_NOFILE of the program
+  std::optional<std::uint64_t> address_space_limit;  // bytes, RLIMIT_AS of the program
+  std::optional<std::uint64_t> file_size_limit;      // bytes, RLIMIT_FSIZE of the program
+  std::optional<std::uint64_t> descriptor_limit;     // RLIMIT_NOFILE of the program
   // Run in a mount namespace of its own in which /dev is empty, as in a
   // minimal container; needs root.
   bool without_devices = false;
@@ -89,9 +90,11 @@ struct Run_Options {
 struct Run_Result {
   std::string standard_output;
   std::string standard_error;
-  int exit_status = -1;        // -1 when the program did not exit by itself
+  // -1 when the program did not exit by itself; on Windows the whole exit
+  // code, which for a fault left to the system is the fault's code.
+  int exit_status = -1;
   int terminating_signal = 0;  // 0 when it exited
-  long peak_resident_kib = 0;  // of the process that was started
+  long peak_resident_kib = 0;  // of the process that was started; 0 when none was reported
   bool timed_out = false;
   std::string start_failure;  // why the program could not be started, if so
 };
@@ -104,20 +107,23 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options = 
 // Expected text is written with LF line ends; this gives the line ends of
 // the build under test.
 std::string With_Line_Ends(std::string_view lf_text);
-// True when the program runs behind LINECOPY_RUNNER (another platform's
-// layer, such as wine); cases that cannot exist there skip themselves with
-// a stated reason.
+// True in the Windows build, whose harness runs the Windows program; cases
+// that need what Windows does not have skip themselves with the reason.
+bool On_Windows();
+// True when the tests run as a user who passes over file permissions:
+// root on Linux; none on Windows, where no such user exists.
+bool Run_By_Root();
+// True when the program runs behind LINECOPY_RUNNER.
 bool Under_Runner();
 // True when the program runs under LINECOPY_EMULATOR: the same platform on
 // an emulated processor. What the emulator cannot show skips itself with a
 // stated reason.
 bool Under_Emulator();
 // Why the peak memory of a run is not the program's alone, if it is not:
-// an emulator, the tool or the sanitizers share its process. wine runs the
-// program in the very process that is measured.
+// an emulator, the tool or the sanitizers share its process.
 std::optional<std::string> Peak_Memory_Not_The_Programs();
 // Why a limit on the address space cannot hold the program alone, if it
-// cannot.
+// cannot, or cannot be set at all.
 std::optional<std::string> Address_Space_Not_The_Programs();
 
 // Byte-for-byte comparison that stays readable for long texts: it names the

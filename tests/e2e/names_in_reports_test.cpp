@@ -1,8 +1,10 @@
-// The same-file refusal in a working folder whose name anyone may choose:
+// The same-file refusal in a working folder whose name anyone may choose
+// (output.txt a second name of input.txt):
 // the report names the input as the copy opened it, so nothing of the
 // folder's name reaches standard error, where it could break the report's
 // lines, send the terminal a control sequence, or print the same as
 // another name.
+#include <filesystem>
 #include <string>
 
 #include "harness.h"
@@ -13,21 +15,20 @@ namespace {
 struct Name_Case {
   const char* name;
   std::string folder;
-  // Why the case cannot exist for a program behind a runner, if so.
-  const char* needs_the_native_platform = nullptr;
+  // Why the case exists on Linux alone, if it does.
+  const char* linux_only = nullptr;
 };
 
 void PrintTo(const Name_Case& name_case, std::ostream* out) {
   *out << name_case.name;
 }
 
-constexpr const char* Control_Bytes_In_Names_Are_Posix =
-    "the platform of a build behind a runner allows no control bytes in names";
+constexpr const char* Control_Bytes_In_Names_Are_Posix = "Windows allows no control bytes in names";
 
 const Name_Case Name_Cases[] = {
     {.name = "Control_Bytes",
      .folder = "a\nb\033[2Jc\ad\re\x7f",
-     .needs_the_native_platform = Control_Bytes_In_Names_Are_Posix},
+     .linux_only = Control_Bytes_In_Names_Are_Posix},
     // U+009B, which a terminal may take for the start of a control sequence.
     {.name = "Control_Sequence_Introducer_In_UTF_8",
      .folder = "a\xc2\x9b"
@@ -36,21 +37,19 @@ const Name_Case Name_Cases[] = {
     // escaped.
     {.name = "Backslash_And_Letter_N",
      .folder = "a\\nb",
-     .needs_the_native_platform = "the platform of a build behind a runner takes a backslash for "
-                                  "a separator"},
+     .linux_only = "Windows takes a backslash for a separator"},
 };
 
 class Names_In_Reports : public testing::TestWithParam<Name_Case> {};
 
 TEST_P(Names_In_Reports, Leave_The_Folder_Out_Of_The_Report) {
   const Name_Case& name_case = GetParam();
-  if (name_case.needs_the_native_platform != nullptr && Under_Runner()) {
-    GTEST_SKIP() << name_case.needs_the_native_platform;
-  }
+  if (name_case.linux_only != nullptr && On_Windows()) GTEST_SKIP() << name_case.linux_only;
   const Scratch_Directory directory;
   directory.Make_Directory(name_case.folder);
   directory.Write_File(name_case.folder + "/input.txt", "line\n");
-  directory.Make_Symlink(name_case.folder + "/output.txt", "input.txt");
+  std::filesystem::create_hard_link(directory.Path_Of(name_case.folder + "/input.txt"),
+                                    directory.Path_Of(name_case.folder + "/output.txt"));
   Run_Options options;
   options.working_directory = directory.Path_Of(name_case.folder);
 

@@ -25,8 +25,11 @@ class Scratch_Directory {
   Scratch_Directory& operator=(const Scratch_Directory&) = delete;
 
   const std::filesystem::path& Path() const { return path_; }
-  // name is relative to the directory; "." is the directory itself.
-  std::filesystem::path Path_Of(std::string_view name) const { return path_ / name; }
+  // name is relative to the directory, in UTF-8 on every platform; "." is
+  // the directory itself.
+  std::filesystem::path Path_Of(std::string_view name) const {
+    return path_ / std::u8string(name.begin(), name.end());
+  }
 
   void Write_File(std::string_view name, std::string_view bytes) const;
   void Write_Input(std::string_view bytes) const { Write_File(Input_Name, bytes); }

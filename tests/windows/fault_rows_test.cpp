@@ -1,11 +1,12 @@
-// Processor faults in the Windows build, run under wine: each row of the
+// Processor faults in the Windows build: each row of the
 // fault table with its kind and message, the failure propagating through
 // the driver's clean-up actions to the report; and codes outside the table
 // left to the system, with no report. Real faults where an instruction
 // produces the code, the code raised where none does. The runs that end as
 // on Linux are the shared ones; the rest are overridden or added here.
+#include <windows.h>
+
 #include <cstdint>
-#include <cstdlib>
 #include <iterator>
 #include <string>
 #include <vector>
@@ -24,12 +25,11 @@ Frame_Case Raised(const char* driver, std::string_view raised) {
   return {.name = driver, .driver = driver, .standard_error = Report(raised)};
 }
 
-// The process ends with the fault's code as its exit code, of which a
-// POSIX parent sees the lowest byte.
+// The process ends with the fault's code as its exit code.
 Frame_Case Left_To_The_System(const char* driver, std::uint32_t code) {
   return {.name = driver,
           .driver = driver,
-          .exit_status = static_cast<int>(code & 0xFF),
+          .exit_status = static_cast<int>(code),
           .standard_output = ""};
 }
 
@@ -77,16 +77,19 @@ std::vector<Frame_Case> Windows_Fault_Cases() {
 class Fault : public testing::TestWithParam<Frame_Case> {
  protected:
   void TearDown() override {
-    unsetenv("RUN_FRAME_DRIVER");
-    for (const frame_test::Setting& setting : GetParam().settings) unsetenv(setting.name);
+    SetEnvironmentVariableA("RUN_FRAME_DRIVER", nullptr);
+    for (const frame_test::Setting& setting : GetParam().settings) {
+      SetEnvironmentVariableA(setting.name, nullptr);
+    }
   }
 };
 
 TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
   const Frame_Case& row = GetParam();
-  setenv("RUN_FRAME_DRIVER", row.driver, 1);
+  // The driver inherits the environment of the test's process.
+  SetEnvironmentVariableA("RUN_FRAME_DRIVER", row.driver);
   for (const frame_test::Setting& setting : row.settings) {
-    setenv(setting.name, setting.value.c_str(), 1);
+    SetEnvironmentVariableA(setting.name, setting.value.c_str());
   }
   Scratch_Directory directory;
   const Run_Result result = e2e::Run(directory, row.options);

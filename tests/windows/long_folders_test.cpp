@@ -42,15 +42,20 @@ std::string Repeated(std::string_view text, std::size_t count) {
   return repeated;
 }
 
-// How wine names a folder of the Unix file system: drive Z: for its root.
-std::string Windows_Path(const fs::path& path) {
-  std::string windows = "Z:" + path.string();
-  std::replace(windows.begin(), windows.end(), '/', '\\');
-  return windows;
+// The full name in UTF-8, as the program would see it.
+std::string Full_Name(const fs::path& path) {
+  const std::u8string utf_8 = path.u8string();
+  std::string name(utf_8.begin(), utf_8.end());
+  std::replace(name.begin(), name.end(), '/', '\\');
+  return name;
+}
+
+fs::path In_Utf_8(std::string_view name) {
+  return std::u8string(name.begin(), name.end());
 }
 
 // Folders that take the wanted length in UTF-16 units, up to 258, the
-// longest working folder that wine takes over from the Unix side.
+// longest working folder that a process can be started in.
 std::vector<Folder_Case> Folder_Cases() {
   std::vector<Folder_Case> cases = {
       {"Two_Byte_Letters", Repeated("\xc3\x84", 120)},
@@ -69,15 +74,15 @@ class Long_Folder : public testing::TestWithParam<Folder_Case> {
     const fs::path scratch = fs::canonical(directory_.Path());
     folder_ = folder_case.folder;
     if (folder_case.full_path_length != 0) {
-      const std::size_t taken = Windows_Path(scratch).size() + 1;
+      const std::size_t taken = Full_Name(scratch).size() + 1;
       ASSERT_LT(taken, folder_case.full_path_length) << "the scratch folder is too deep";
       folder_ = std::string(folder_case.full_path_length - taken, 'D');
     }
     // Otherwise the case shows nothing that a short folder would not: the
     // full name, its NUL included, takes more than 260 bytes in UTF-8, and
     // in ASCII more than 260 units too; otherwise fewer.
-    const std::string input = Windows_Path(scratch / folder_ / Input_Name);
-    const std::string output = Windows_Path(scratch / folder_ / Output_Name);
+    const std::string input = Full_Name(scratch / In_Utf_8(folder_) / Input_Name);
+    const std::string output = Full_Name(scratch / In_Utf_8(folder_) / Output_Name);
     if (folder_case.full_path_length == 0) {
       ASSERT_GT(input.size(), Longest_Name) << input;
       ASSERT_LT(Utf_16_Units(output), Longest_Name) << output;
@@ -85,7 +90,7 @@ class Long_Folder : public testing::TestWithParam<Folder_Case> {
       ASSERT_GE(output.size(), Longest_Name) << output;
     }
     directory_.Make_Directory(folder_);
-    options_.working_directory = scratch / folder_;
+    options_.working_directory = scratch / In_Utf_8(folder_);
   }
 
   std::string In_Folder(std::string_view name) const { return folder_ + '/' + std::string(name); }

@@ -1,4 +1,4 @@
-// Starting the program under test and collecting what it leaves.
+// Starting the Linux program under test and collecting what it leaves.
 #include <fcntl.h>
 #include <linux/capability.h>
 #include <poll.h>
@@ -16,11 +16,11 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
-#include <sstream>
 #include <thread>
 
 #include "fifo_feeder.h"
 #include "harness.h"
+#include "settings.h"
 
 namespace e2e {
 
@@ -28,18 +28,6 @@ namespace {
 
 using Clock = std::chrono::steady_clock;
 using test_support::Write_All;
-
-std::string Environment(const char* name) {
-  const char* value = std::getenv(name);
-  return value == nullptr ? std::string() : std::string(value);
-}
-
-std::vector<std::string> Split_At_Blanks(const std::string& text) {
-  std::istringstream words(text);
-  std::vector<std::string> split;
-  for (std::string word; words >> word;) split.push_back(word);
-  return split;
-}
 
 // Both ends close on exec, so the program sees only what is put on 0, 1, 2.
 struct Pipe {
@@ -160,15 +148,18 @@ bool Give_Up_Permission_Override() {
   }
   ++step;
   if (options.address_space_limit) {
-    const rlimit limit{*options.address_space_limit, *options.address_space_limit};
+    const auto bytes = static_cast<rlim_t>(*options.address_space_limit);
+    const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_AS, &limit) != 0) fail();
   }
   if (options.file_size_limit) {
-    const rlimit limit{*options.file_size_limit, *options.file_size_limit};
+    const auto bytes = static_cast<rlim_t>(*options.file_size_limit);
+    const rlimit limit{bytes, bytes};
     if (setrlimit(RLIMIT_FSIZE, &limit) != 0) fail();
   }
   if (options.descriptor_limit) {
-    const rlimit limit{*options.descriptor_limit, *options.descriptor_limit};
+    const auto count = static_cast<rlim_t>(*options.descriptor_limit);
+    const rlimit limit{count, count};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) fail();
   }
   ++step;
@@ -260,6 +251,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   const std::filesystem::path working_directory =
       options.working_directory.value_or(directory.Path());
   const bool on_terminal = options.standard_output == Standard_Output::Terminal_Read_As_Input;
+  if (options.input_fifo_bytes) test_support::Make_Fifo(directory.Path_Of(Input_Name));
   Terminal terminal;
   if (on_terminal) {
     terminal = Make_Terminal();
@@ -362,21 +354,16 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   return result;
 }
 
-bool Under_Runner() {
-  return !Split_At_Blanks(Environment("LINECOPY_RUNNER")).empty();
+bool On_Windows() {
+  return false;
 }
 
-bool Under_Emulator() {
-  return !Split_At_Blanks(Environment("LINECOPY_EMULATOR")).empty();
+bool Run_By_Root() {
+  return geteuid() == 0;
 }
 
-std::optional<std::string> Peak_Memory_Not_The_Programs() {
-  if (Under_Emulator()) return "the emulator's own memory counts in the peak";
-  if (const std::string tool = Environment("LINECOPY_TOOL"); !tool.empty()) {
-    return tool + "'s own memory counts in the peak";
-  }
-  if (Built_With_Address_Sanitizer) return "the sanitizers' own memory counts in the peak";
-  return std::nullopt;
+std::string_view Line_End() {
+  return "\n";
 }
 
 std::optional<std::string> Address_Space_Not_The_Programs() {
@@ -393,16 +380,6 @@ std::optional<std::string> Address_Space_Not_The_Programs() {
   // the program it runs, which then never runs out.
   if (Under_Emulator()) return "the emulator does not hold the program to an address-space limit";
   return std::nullopt;
-}
-
-std::string With_Line_Ends(std::string_view lf_text) {
-  if (Environment("LINECOPY_LINE_END") != "crlf") return std::string(lf_text);
-  std::string text;
-  for (char byte : lf_text) {
-    if (byte == '\n') text += '\r';
-    text += byte;
-  }
-  return text;
 }
 
 }  // namespace e2e
