@@ -5,8 +5,6 @@
 #include <functional>
 #include <regex>
 
-#include <unistd.h>
-
 #include "harness.h"
 
 namespace e2e {
@@ -60,8 +58,6 @@ struct Failure_Case {
   // Why the case cannot exist for a program behind a runner, if so.
   const char* needs_the_native_platform = nullptr;
   bool limits_the_address_space = false;
-  // Why the case needs root, if so.
-  const char* needs_root = nullptr;
 };
 
 // wine opens files in its server process, with the rights of whoever
@@ -277,8 +273,7 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
-     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices",
-     .needs_root = "hiding /dev takes a mount namespace of its own, which only root may make"},
+     .needs_the_native_platform = "behind the runner, the closed descriptors are given devices"},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .input = "before\n" + std::string(std::size_t{16} << 20, 'y'),
@@ -311,7 +306,6 @@ TEST_P(Failure, Ends_With_Its_Report) {
   if (failure_case.needs_the_native_platform != nullptr && Under_Runner()) {
     GTEST_SKIP() << failure_case.needs_the_native_platform;
   }
-  if (failure_case.needs_root != nullptr && geteuid() != 0) GTEST_SKIP() << failure_case.needs_root;
   if (failure_case.limits_the_address_space) {
     if (const std::optional<std::string> reason = Address_Space_Not_The_Programs()) {
       GTEST_SKIP() << *reason;
@@ -325,6 +319,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
   options.standard_output = failure_case.standard_output;
   options.standard_error = failure_case.standard_error;
   if (failure_case.set_up) failure_case.set_up(directory, options);
+  if (const std::optional<std::string> reason = Right_Not_Given(options)) GTEST_SKIP() << *reason;
 
   const Run_Result result = e2e::Run(directory, options);
   SCOPED_TRACE(testing::PrintToString(result));
