@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <sstream>
 #include <thread>
 
@@ -79,6 +80,7 @@ constexpr const char* Start_Steps[] = {
     "give up the power to pass over file permissions",
     "execute the program",
 };
+static_assert(std::size(Start_Steps) == Execute + 1, "a text for every step");
 
 struct Start_Error {
   Start_Step step;
