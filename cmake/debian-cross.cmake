@@ -28,10 +28,13 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 set(linecopy_runs ${linecopy_${CMAKE_SYSTEM_PROCESSOR}_runs})
 if(linecopy_runs STREQUAL "loader")
   # The programs name the sysroot's loader and find the C library and the
-  # C++ runtime beside it.
+  # C++ runtime beside it, and so do those libraries: the older form of the
+  # search path holds for what the C++ runtime needs too (libm), which the
+  # newer one would leave to the loader's cache, where the host's 32-bit C
+  # library is listed only once a package that needs it is installed.
   file(GLOB linecopy_loader /usr/${LINECOPY_TRIPLET}/lib/ld-linux*.so.*)
   set(CMAKE_EXE_LINKER_FLAGS_INIT
-    "-Wl,--dynamic-linker=${linecopy_loader} -Wl,-rpath,/usr/${LINECOPY_TRIPLET}/lib")
+    "-Wl,--dynamic-linker=${linecopy_loader} -Wl,-rpath,/usr/${LINECOPY_TRIPLET}/lib -Wl,--disable-new-dtags")
 elseif(NOT linecopy_runs STREQUAL "native")
   set(CMAKE_CROSSCOMPILING_EMULATOR ${linecopy_runs} -L /usr/${LINECOPY_TRIPLET})
 endif()

@@ -130,4 +130,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # them with their least versions.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
+# Without it, CPack writes each value into CPackConfig.cmake unquoted, and
+# the description's quotation marks end up splitting it into a list.
+set(CPACK_VERBATIM_VARIABLES YES)
 include(CPack)

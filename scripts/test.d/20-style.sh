@@ -12,9 +12,12 @@ set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
-ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang-16 g++-aarch64-linux-gnu g++-i686-linux-gnu \
-  g++-s390x-linux-gnu g++-riscv64-linux-gnu g++-arm-linux-gnueabihf g++-mips64el-linux-gnuabi64
+# git lists the sources; a build compiles the micro-benchmark only where its
+# library is installed.
+ensure_packages "${build_packages[@]}" git libgtest-dev libgmock-dev libbenchmark-dev \
+  clang-format clang-tidy-16 g++-mingw-w64-x86-64-posix groff-base clang-16 \
+  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu \
+  g++-arm-linux-gnueabihf g++-mips64el-linux-gnuabi64
 
 # The translation units of the project (outside the build trees) that a
 # compile database lists, one absolute path a line.

@@ -1,15 +1,16 @@
 #!/usr/bin/env bash
 # The packages as a user gets them, made by scripts/package into dist/. The
-# Debian package passes lintian and hardening-check, is unpacked into a
-# scratch root, and the program found there copies the example; the .zip of
-# the Windows build is unpacked and its program copies the example under
-# wine.
+# Debian package passes lintian and hardening-check, says in its description
+# what cmake/packaging.cmake says, is unpacked into a scratch root, and the
+# program found there copies the example; the .zip of the Windows build is
+# unpacked and its program copies the example under wine; SHA256SUMS checks
+# every package.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
 ensure_packages "${build_packages[@]}" dpkg-dev groff-base lintian devscripts binutils qemu-user \
-  binutils-aarch64-linux-gnu
+  binutils-aarch64-linux-gnu wine wine64
 
 package_fail() {
   echo "package: $*" >&2
@@ -38,6 +39,21 @@ package_check_copy() {
   cmp "$expected" "$work/output.txt" || package_fail "$*: output.txt is not the copy"
 }
 
+# The description that cmake/packaging.cmake sets, as cmake reads it, in
+# the form of a control file's field: the summary, then each line of the
+# text indented by a space. lintian does not see a text that CPack garbled
+# on the way (it once split it at its quotation marks).
+package_source_description() {
+  local into=$1 script="$1/description.cmake"
+  sed -n '/^set(CPACK_PACKAGE_DESCRIPTION\(_SUMMARY\)\?$/,/")$/p' \
+    "$root/cmake/packaging.cmake" >"$script"
+  cat >>"$script" <<'END'
+string(REPLACE "\n" "\n " text " ${CPACK_PACKAGE_DESCRIPTION}")
+file(WRITE "${INTO}" "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${text}\n")
+END
+  cmake -DINTO="$into/description" -P "$script"
+}
+
 # The package that holds the shared library soname of the Debian
 # architecture: on the host's own, the installed library's package; on
 # another, the package that the cross library comes from stands for it
@@ -63,7 +79,8 @@ package_of_library() {
 # arguments put in front of its program run it (an emulator for another
 # processor).
 package_check_deb() {
-  local version=$1 expected="$2/expected" scratch="$2/$3" architecture=$3
+  local version=$1 expected="$2/expected" description="$2/description" scratch="$2/$3"
+  local architecture=$3
   shift 3
   mkdir "$scratch"
   local deb="$root/dist/linecopy_${version}_${architecture}.deb"
@@ -76,7 +93,8 @@ package_check_deb() {
 
   [ "$(dpkg-deb -f "$deb" Package)" = linecopy ] || package_fail "wrong package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || package_fail "wrong version"
-  [ -n "$(dpkg-deb -f "$deb" Description)" ] || package_fail "no description"
+  diff <(dpkg-deb -f "$deb" Description) "$description" >&2 ||
+    package_fail "the description of $(basename "$deb") is not the one cmake/packaging.cmake sets"
 
   local installed="$scratch/root"
   dpkg -x "$deb" "$installed"
@@ -175,12 +193,27 @@ package_check_zip() {
   echo "package: $(basename "$zip") unpacks and its program copies the example under wine"
 }
 
+# What a user who downloads the packages checks them by: every file beside
+# SHA256SUMS is listed in it, with its sum.
+package_check_sums() {
+  local listed present
+  (cd "$root/dist" && sha256sum --check --strict --quiet SHA256SUMS) ||
+    package_fail "dist/SHA256SUMS does not match the packages"
+  listed=$(awk '{ print $2 }' "$root/dist/SHA256SUMS" | sort | tr '\n' ' ')
+  present=$(cd "$root/dist" && ls | grep -vx SHA256SUMS | sort | tr '\n' ' ')
+  [ "$listed" = "$present" ] ||
+    package_fail "dist/SHA256SUMS lists $listed, dist/ holds $present"
+  echo "package: SHA256SUMS checks ${listed% }"
+}
+
 package_stage() {
   bash "$root/scripts/package"
   local scratch version
   scratch=$(mktemp -d)
   version=$(sed -n 's/^CMAKE_PROJECT_VERSION:STATIC=//p' "$root/build-release/CMakeCache.txt")
   package_expected_copy "$root/examples/input.txt" "$scratch/expected"
+  package_source_description "$scratch"
+  package_check_sums
   package_check_deb "$version" "$scratch" "$(dpkg --print-architecture)"
   package_check_deb "$version" "$scratch" arm64 qemu-aarch64 -L /usr/aarch64-linux-gnu
   package_check_zip "$version" "$scratch"

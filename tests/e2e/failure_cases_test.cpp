@@ -59,8 +59,6 @@ struct Failure_Case {
   // Why the case exists on Linux alone, if it does.
   const char* linux_only = nullptr;
   bool limits_the_address_space = false;
-  // Why the case needs root, if so.
-  const char* needs_root = nullptr;
 };
 
 constexpr const char* Unprivileged_Only_On_Linux =
@@ -283,8 +281,7 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : Bad file descriptor"),
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
-     .linux_only = "hiding the devices takes a mount namespace, which is Linux's",
-     .needs_root = "hiding /dev takes a mount namespace of its own, which only root may make"},
+     .linux_only = "hiding the devices takes a mount namespace, which is Linux's"},
     // The line reader's storage grows beyond what the address space leaves.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .input = "before\n" + std::string(std::size_t{16} << 20, 'y'),
@@ -315,7 +312,6 @@ class Failure : public testing::TestWithParam<Failure_Case> {};
 TEST_P(Failure, Ends_With_Its_Report) {
   const Failure_Case& failure_case = GetParam();
   if (failure_case.linux_only != nullptr && On_Windows()) GTEST_SKIP() << failure_case.linux_only;
-  if (failure_case.needs_root != nullptr && !Run_By_Root()) GTEST_SKIP() << failure_case.needs_root;
   if (failure_case.limits_the_address_space) {
     if (const std::optional<std::string> reason = Address_Space_Not_The_Programs()) {
       GTEST_SKIP() << *reason;
@@ -329,6 +325,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
   options.standard_output = failure_case.standard_output;
   options.standard_error = failure_case.standard_error;
   if (failure_case.set_up) failure_case.set_up(directory, options);
+  if (const std::optional<std::string> reason = Right_Not_Given(options)) GTEST_SKIP() << *reason;
 
   const Run_Result result = e2e::Run(directory, options);
   SCOPED_TRACE(testing::PrintToString(result));

@@ -4,7 +4,6 @@
 // taken for one.
 #include <sys/mount.h>
 #include <sys/stat.h>
-#include <unistd.h>
 
 #include <cerrno>
 #include <cstring>
@@ -24,22 +23,20 @@ class Memory_File_System {
   Memory_File_System(const Scratch_Directory& directory, std::string_view folder)
       : path_(directory.Path_Of(folder)) {
     directory.Make_Directory(folder);
-    if (mount("linecopy-test", path_.c_str(), "tmpfs", 0, "size=1m") != 0) {
-      error_ = std::strerror(errno);
-    }
+    if (mount("linecopy-test", path_.c_str(), "tmpfs", 0, "size=1m") != 0) error_ = errno;
   }
   ~Memory_File_System() {
-    if (error_.empty()) umount2(path_.c_str(), MNT_DETACH);
+    if (error_ == 0) umount2(path_.c_str(), MNT_DETACH);
   }
   Memory_File_System(const Memory_File_System&) = delete;
   Memory_File_System& operator=(const Memory_File_System&) = delete;
 
-  // Why it could not be mounted; empty once it is.
-  const std::string& Error() const { return error_; }
+  // Why it could not be mounted; 0 once it is.
+  int Error() const { return error_; }
 
  private:
   fs::path path_;
-  std::string error_;
+  int error_ = 0;
 };
 
 ino_t File_Number(const fs::path& path) {
@@ -68,12 +65,16 @@ class File_Systems : public testing::TestWithParam<File_System_Case> {};
 
 TEST_P(File_Systems, Tell_Files_Apart) {
   const File_System_Case& file_system_case = GetParam();
-  if (geteuid() != 0) GTEST_SKIP() << "mounting a file system needs root";
   const Scratch_Directory directory;
   const Memory_File_System input_side(directory, "input_side");
+  // Not root, or a container's root without the right to mount.
+  if (input_side.Error() == EPERM) {
+    GTEST_SKIP() << "the machine does not let the test mount a file system: "
+                 << std::strerror(EPERM);
+  }
   const Memory_File_System other_side(directory, "other_side");
-  ASSERT_EQ(input_side.Error(), "");
-  ASSERT_EQ(other_side.Error(), "");
+  ASSERT_EQ(input_side.Error(), 0) << std::strerror(input_side.Error());
+  ASSERT_EQ(other_side.Error(), 0) << std::strerror(other_side.Error());
 
   const std::string lines = "first\nsecond\n";
   directory.Write_File("input_side/input.txt", lines);

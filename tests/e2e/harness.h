@@ -79,7 +79,7 @@ struct Run_Options {
   std::optional<std::uint64_t> file_size_limit;      // bytes, RLIMIT_FSIZE of the program
   std::optional<std::uint64_t> descriptor_limit;     // RLIMIT_NOFILE of the program
   // Run in a mount namespace of its own in which /dev is empty, as in a
-  // minimal container; needs root.
+  // minimal container; needs the right to make one (Right_Not_Given).
   bool without_devices = false;
   // Signals that the program inherits blocked.
   std::vector<int> blocked_signals;
@@ -102,6 +102,12 @@ struct Run_Result {
 // Inside a test body write e2e::Run: testing::Test has a Run of its own.
 Run_Result Run(const Scratch_Directory& directory, const Run_Options& options = {});
 
+// Why the options cannot be had here, if they cannot: they ask for a right
+// that not every machine gives (a mount namespace, which a chroot or a
+// container may refuse even to root; root giving up a capability). A child
+// process tries them, so that the answer is the machine's and not a guess.
+std::optional<std::string> Right_Not_Given(const Run_Options& options);
+
 // --- Writing expectations -------------------------------------------------
 
 // Expected text is written with LF line ends; this gives the line ends of
@@ -110,9 +116,6 @@ std::string With_Line_Ends(std::string_view lf_text);
 // True in the Windows build, whose harness runs the Windows program; cases
 // that need what Windows does not have skip themselves with the reason.
 bool On_Windows();
-// True when the tests run as a user who passes over file permissions:
-// root on Linux; none on Windows, where no such user exists.
-bool Run_By_Root();
 // True when the program runs behind LINECOPY_RUNNER.
 bool Under_Runner();
 // True when the program runs under LINECOPY_EMULATOR: the same platform on

@@ -119,6 +119,9 @@ TEST_F(Files, Failed_Open_Leaves_The_Handle_Null) {
 }
 
 TEST_F(Files, Unreadable_Input_And_Unwritable_Output_Give_Use_Error) {
+  if (const std::optional<std::string> reason = Unprivileged_User_Not_Given()) {
+    GTEST_SKIP() << *reason;
+  }
   Write_File("input.txt", "line\n");
   fs::permissions("input.txt", fs::perms::none);
   EXPECT_EQ(Failure_As_Unprivileged_User(Open_Input),

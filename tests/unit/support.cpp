@@ -48,6 +48,15 @@ ssize_t Write_To_Log(void* cookie, const char* bytes, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
+// Root becomes nobody, for good: its groups, then its group, then its user.
+// Any other user already is unprivileged.
+bool Dropped_To_Unprivileged_User() {
+  constexpr uid_t Unprivileged = 65534;
+  return geteuid() != 0 ||
+         (setgroups(0, nullptr) == 0 && setresgid(Unprivileged, Unprivileged, Unprivileged) == 0 &&
+          setresuid(Unprivileged, Unprivileged, Unprivileged) == 0);
+}
+
 int Close_Log(void* cookie) {
   auto& log = *static_cast<Stream_Log*>(cookie);
   ++log.closes;
@@ -66,8 +75,29 @@ void PrintTo(const Failure& failure, std::ostream* out) {
        << failure.message << '"';
 }
 
+std::optional<std::string> Unprivileged_User_Not_Given() {
+  int channel[2];
+  if (pipe(channel) != 0) Fail("pipe");
+  const pid_t child = fork();
+  if (child < 0) Fail("fork");
+  if (child == 0) {
+    close(channel[0]);
+    const int error = Dropped_To_Unprivileged_User() ? 0 : errno;
+    (void)!write(channel[1], &error, sizeof error);
+    _exit(0);
+  }
+  close(channel[1]);
+  int error = 0;
+  const bool answered = read(channel[0], &error, sizeof error) == sizeof error;
+  close(channel[0]);
+  waitpid(child, nullptr, 0);
+  if (!answered) Fail("the child that drops to an unprivileged user did not answer");
+  if (error == 0) return std::nullopt;
+  return "the machine does not let root become an unprivileged user: " +
+         std::string(std::strerror(error));
+}
+
 std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action) {
-  constexpr uid_t Unprivileged = 65534;
   int channel[2];
   if (pipe(channel) != 0) Fail("pipe");
   const pid_t child = fork();
@@ -75,9 +105,7 @@ std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>&
   if (child == 0) {
     close(channel[0]);
     std::string answer;
-    if (geteuid() == 0 &&
-        (setgroups(0, nullptr) != 0 || setresgid(Unprivileged, Unprivileged, Unprivileged) != 0 ||
-         setresuid(Unprivileged, Unprivileged, Unprivileged) != 0)) {
+    if (!Dropped_To_Unprivileged_User()) {
       answer = "!cannot drop privileges: " + std::string(std::strerror(errno));
     } else if (const std::optional<Failure> failure = Failure_Of(action)) {
       answer = std::string(failure->kind->Full_Name) + '\n' + failure->message;

@@ -60,6 +60,10 @@ std::optional<Failure> Failure_Of(Action&& action) {
 // that action raised there. A child that cannot drop its privileges fails
 // the test: permission cases must never pass by running as root.
 std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action);
+// Why root cannot drop to an unprivileged user here, if it cannot: a
+// container may withhold the right to change users, or map no such user. A
+// child tries it, so that a permission case skips with the machine's answer.
+std::optional<std::string> Unprivileged_User_Not_Given();
 
 using test_support::Pattern;
 using test_support::Read_File;

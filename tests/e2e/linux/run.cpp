@@ -16,6 +16,7 @@
 #include <csignal>
 #include <cstdlib>
 #include <cstring>
+#include <iterator>
 #include <thread>
 
 #include "fifo_feeder.h"
@@ -46,10 +47,16 @@ void Close(int& descriptor) {
   descriptor = -1;
 }
 
-// Where the child stopped when it could not start the program.
-struct Start_Error {
-  int step;
-  int error_number;
+// The steps of starting the program, in their order; where the child
+// stopped, when it could not start it.
+enum Start_Step : int {
+  Open_Devices,
+  Enter_Directory,
+  Set_Up_Streams,
+  Hide_Devices,
+  Set_Limits,
+  Give_Up_Override,
+  Execute,
 };
 
 constexpr const char* Start_Steps[] = {
@@ -61,6 +68,20 @@ constexpr const char* Start_Steps[] = {
     "give up the power to pass over file permissions",
     "execute the program",
 };
+static_assert(std::size(Start_Steps) == Execute + 1, "a text for every step");
+
+struct Start_Error {
+  Start_Step step;
+  int error_number;
+};
+
+// A mount namespace whose /dev is an empty file system, made private first
+// so that the empty /dev stays in it.
+bool Devices_Hidden() {
+  return unshare(CLONE_NEWNS) == 0 &&
+         mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) == 0 &&
+         mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
+}
 
 // For root, takes the capabilities that pass over file permissions out of
 // what the next program gets: out of the bounding set, which decides what
@@ -86,7 +107,7 @@ bool Give_Up_Permission_Override() {
                                  const Pipe& input, const Pipe& output, const Pipe& error,
                                  const Pipe& broken, const char* terminal, int report,
                                  char* const* argv) {
-  int step = 0;
+  Start_Step step = Open_Devices;
   auto fail = [&] {
     const Start_Error failure{step, errno};
     (void)!write(report, &failure, sizeof failure);
@@ -104,9 +125,9 @@ bool Give_Up_Permission_Override() {
   const int null_output = open("/dev/null", O_WRONLY | O_CLOEXEC);
   const int full_device = open("/dev/full", O_WRONLY | O_CLOEXEC);
   if (null_device < 0 || null_output < 0 || full_device < 0) fail();
-  ++step;
+  step = Enter_Directory;
   if (chdir(working_directory) != 0) fail();
-  ++step;
+  step = Set_Up_Streams;
   int new_input = null_device;
   if (options.standard_input == Standard_Input::Fed) new_input = input.read;
   int new_output = output.write;
@@ -140,13 +161,9 @@ bool Give_Up_Permission_Override() {
   if (options.standard_error == Standard_Error::Closed) close(2);
   // Whatever the test process inherited stays out of the program.
   close_range(3, ~0U, CLOSE_RANGE_CLOEXEC);
-  ++step;
-  if (options.without_devices && (unshare(CLONE_NEWNS) != 0 ||
-                                  mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0 ||
-                                  mount("none", "/dev", "tmpfs", 0, nullptr) != 0)) {
-    fail();
-  }
-  ++step;
+  step = Hide_Devices;
+  if (options.without_devices && !Devices_Hidden()) fail();
+  step = Set_Limits;
   if (options.address_space_limit) {
     const auto bytes = static_cast<rlim_t>(*options.address_space_limit);
     const rlimit limit{bytes, bytes};
@@ -162,9 +179,9 @@ bool Give_Up_Permission_Override() {
     const rlimit limit{count, count};
     if (setrlimit(RLIMIT_NOFILE, &limit) != 0) fail();
   }
-  ++step;
+  step = Give_Up_Override;
   if (options.unprivileged && !Give_Up_Permission_Override()) fail();
-  ++step;
+  step = Execute;
   execvp(argv[0], argv);
   fail();
   _exit(127);  // fail does not return
@@ -354,12 +371,36 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   return result;
 }
 
-bool On_Windows() {
-  return false;
+std::optional<std::string> Right_Not_Given(const Run_Options& options) {
+  if (!options.without_devices && !options.unprivileged) return std::nullopt;
+  Pipe report = Make_Pipe();
+  const pid_t child = fork();
+  if (child < 0) throw std::system_error(errno, std::generic_category(), "fork");
+  if (child == 0) {
+    bool refused = false;
+    Start_Error failure{};
+    if (options.without_devices && !Devices_Hidden()) {
+      refused = true;
+      failure = {Hide_Devices, errno};
+    } else if (options.unprivileged && !Give_Up_Permission_Override()) {
+      refused = true;
+      failure = {Give_Up_Override, errno};
+    }
+    if (refused) (void)!write(report.write, &failure, sizeof failure);
+    _exit(0);
+  }
+  Close(report.write);
+  Start_Error failure{};
+  const bool refused = read(report.read, &failure, sizeof failure) == sizeof failure;
+  Close(report.read);
+  waitpid(child, nullptr, 0);
+  if (!refused) return std::nullopt;
+  return std::string("the machine does not let the run ") + Start_Steps[failure.step] + ": " +
+         std::strerror(failure.error_number);
 }
 
-bool Run_By_Root() {
-  return geteuid() == 0;
+bool On_Windows() {
+  return false;
 }
 
 std::string_view Line_End() {

@@ -271,8 +271,10 @@ bool On_Windows() {
   return true;
 }
 
-bool Run_By_Root() {
-  return false;
+// The rights that a case may ask for are Linux's; the rows that ask for one
+// skip on Windows before they get here.
+std::optional<std::string> Right_Not_Given(const Run_Options&) {
+  return std::nullopt;
 }
 
 std::string_view Line_End() {
