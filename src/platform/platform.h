@@ -32,8 +32,6 @@ std::FILE* Open_Stream(const char* name, Direction direction);
 // Cuts the regular file that the writing stream leads to down to nothing.
 // False with errno set on failure.
 bool Empty_File(std::FILE* stream);
-// fclose, which on some platforms must be made to report a failed flush.
-int Close_Stream(std::FILE* stream);
 
 // The program does its stream work on one thread at a time, so a stream
 // need not take its lock around every call: where the stream library lets
@@ -178,10 +176,21 @@ enum class Fault_Exit : std::uint8_t {
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
 
+// What could not be had for the fault handler at start-up.
+struct Set_Up_Failure {
+  // Memory; otherwise the step that the system refused, by the system's
+  // own name for it, and the error number that it gave.
+  bool no_memory = false;
+  const char* step = "";
+  int error_number = 0;
+};
+
 // From now on every processor fault of the calling thread goes to handler,
 // whatever signals the process inherited blocked; a fault that the
-// platform cannot describe by a code is left to it.
-void Catch_Processor_Faults(Fault_Handler handler);
+// platform cannot describe by a code is left to it. Everything that the
+// handler's path needs is had here, at start-up, or the failure is given
+// and faults are not to be counted on.
+std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler);
 
 // Whether the process may read the byte at address.
 bool Is_Readable(std::uintptr_t address);

@@ -22,8 +22,9 @@ using e2e::Pattern;
 using e2e::Run_Options;
 using e2e::Scratch_Directory;
 
-constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "RUN_FRAME_MESSAGE",
-                                         "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
+constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER",  "RUN_FRAME_KIND",
+                                         "RUN_FRAME_MESSAGE", "RUN_FRAME_FILE",
+                                         "RUN_FRAME_BYTES",   "RUN_FRAME_REFUSE_PROCESS_VM_READV"};
 
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
                         e2e::Standard_Error error) {
@@ -181,11 +182,12 @@ std::vector<Frame_Case> Frame_Cases() {
       Blocked_At_Start(After_Lines("Fault_With_The_Fault_Signals_Blocked_At_Start",
                                    "lines_then_null_load",
                                    "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
-      // The allocation of the failure faults, and so does the closing: the
-      // first fault is reported all the same.
+      // The allocation of the failure faults, and so does the closing, in
+      // the C library's release of the stream after its buffer went out:
+      // the failure of that close is reported.
       Needs_The_C_Library_Heap(After_Lines(
           "Allocation_Faults_While_A_Fault_Is_Handed_On", "allocation_fault_after_fault",
-          "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", "")),
+          "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
       // Standard error keeps what the report wrote before the fault, and
       // nothing comes after it.
       {.name = "Fault_At_The_Twelfth_Byte_Of_The_Report",
@@ -197,7 +199,60 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised PROGRAM_ERROR : what went wrong").substr(0, 12),
        .made_file = Lines_Written},
 
+      // A fault in the program-end closing is a failure of that close,
+      // whatever was reported before; the stream that faulted keeps its
+      // buffer, which the exit then writes out.
+      After_Lines("Flush_Faults_In_The_Closing_After_A_Failure", "closing_flush_faults_after_raise",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      After_Lines("Flush_Faults_In_The_Closing_After_A_Fault_In_The_C_Library",
+                  "closing_flush_faults_after_c_library_fault",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception", ""),
+      After_Lines("Flush_Faults_In_The_Closing_At_The_Normal_End",
+                  "closing_flush_faults_at_normal_end",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      // The buffer went out before the close.
+      After_Lines("Close_Faults_In_The_Closing_After_A_Failure", "closing_close_faults_after_raise",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      // The part of the line that went into the buffer before the fault is
+      // not counted there: the file ends with the last whole line.
+      After_Lines("Fwrite_Faults_After_Part_Of_The_Line_Went_Into_The_Buffer",
+                  "fwrite_faults_after_part_of_the_line",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      // The allocation for the line faults, and the closing's release of
+      // the stream after its buffer went out.
+      Needs_The_C_Library_Heap(After_Lines(
+          "Malloc_Faults_While_The_Line_Storage_Grows", "malloc_faults_while_the_line_grows",
+          "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
+      // The unwinder is still at work for the first fault: the second is
+      // nested, and the first is reported.
+      {.name = "Fault_In_A_Clean_Up_Action_While_A_Fault_Unwinds",
+       .driver = "clean_up_faults_while_a_fault_unwinds",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+       .standard_output = ""},
+      {.name = "Terminate_Without_A_Failure",
+       .driver = "terminate",
+       .standard_error = Report("raised PROGRAM_ERROR : unexpected exception"),
+       .standard_output = ""},
+      {.name = "Failure_Through_A_Function_That_Must_Not_Throw",
+       .driver = "raise_through_noexcept",
+       .standard_error =
+           Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : raised where nothing may be thrown"),
+       .standard_output = ""},
+      {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
+       .driver = "memory_after_a_long_line",
+       .exit_status = 0},
+      {.name = "Stack_Overflow_Inside_The_C_Library",
+       .driver = "stack_overflow_in_the_c_library",
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
+       .standard_output = "",
+       .overflows_the_stack = true},
+
       Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
+      Dies_By("Bus_Error_Other_Than_Misalignment_Is_Left_To_The_System",
+              "bus_error_past_a_mapped_file", SIGBUS),
+      {.name = "Segmentation_Fault_Of_Another_Code_Is_Left_To_The_System",
+       .driver = "segmentation_fault_of_another_code",
+       .exit_status = 0},
       Dies_By("Signal_Sent_By_Another_Process_Is_Left_To_The_System", "signal_from_another_process",
               SIGSEGV),
 
