@@ -408,5 +408,76 @@ TEST_P(Frame, Ends_As_Expected) {
 INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
                          testing::PrintToStringParamName());
 
+// Where process_vm_readv is refused (a seccomp filter, a kernel without it)
+// the memory probe goes through a pipe: every row ends as before, but those
+// that leave no room for a pipe, which is what they are about.
+std::vector<Frame_Case> With_Process_Vm_Readv_Refused() {
+  std::vector<Frame_Case> cases;
+  for (Frame_Case& frame_case : Frame_Cases()) {
+    if (frame_case.options.descriptor_limit) continue;
+    frame_case.settings.push_back({"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"});
+    cases.push_back(std::move(frame_case));
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers_Without_Process_Vm_Readv, Frame,
+                         testing::ValuesIn(With_Process_Vm_Readv_Refused()),
+                         testing::PrintToStringParamName());
+
+// Around the least address-space limit under which the program starts, in
+// steps of a page: wherever the limit cuts the start-up short, the program
+// does not start, and wherever it starts, a stack overflow inside the C
+// library is reported. No run ends by a signal.
+class Address_Space_Limit : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (Built_With_Address_Sanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow";
+    if (e2e::Under_Emulator()) {
+      GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
+    }
+    const char* runner = std::getenv("LINECOPY_RUNNER");
+    if (runner != nullptr && *runner != '\0') {
+      GTEST_SKIP() << "the runner's own address space is limited as well";
+    }
+  }
+  void TearDown() override { unsetenv("RUN_FRAME_DRIVER"); }
+
+  static e2e::Run_Result Run_Under(const char* driver, rlim_t limit) {
+    const Scratch_Directory directory;
+    setenv("RUN_FRAME_DRIVER", driver, 1);
+    Run_Options options;
+    options.address_space_limit = limit;
+    return e2e::Run(directory, options);
+  }
+};
+
+TEST_F(Address_Space_Limit, Stack_Overflow_Is_Reported_Or_The_Program_Does_Not_Start) {
+  constexpr rlim_t Page = 4096;
+  rlim_t too_small = MiB;
+  rlim_t enough = rlim_t{1} << 30;
+  ASSERT_EQ(Run_Under("return", enough).exit_status, 0);
+  ASSERT_NE(Run_Under("return", too_small).exit_status, 0);
+  while (enough - too_small > Page) {
+    const rlim_t middle = (too_small + enough) / 2 / Page * Page;
+    (Run_Under("return", middle).exit_status == 0 ? enough : too_small) = middle;
+  }
+  const std::string Not_Started = Report("raised STORAGE_ERROR : heap exhausted");
+  const std::string Overflow = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW");
+  constexpr rlim_t Reach = 160 * 1024;
+  int started = 0;
+  for (rlim_t limit = enough - Reach; limit <= enough + Reach; limit += Page) {
+    const e2e::Run_Result result = Run_Under("stack_overflow_in_the_c_library", limit);
+    SCOPED_TRACE("limit " + std::to_string(limit / 1024) +
+                 " KiB: " + testing::PrintToString(result));
+    EXPECT_EQ(result.terminating_signal, 0);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(result.standard_error == Not_Started || result.standard_error == Overflow);
+    started += result.standard_error == Overflow ? 1 : 0;
+  }
+  // The limits above the least one all let it start.
+  EXPECT_GE(started, static_cast<int>(Reach / Page));
+}
+
 }  // namespace
 }  // namespace frame_test
