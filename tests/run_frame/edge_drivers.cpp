@@ -223,7 +223,7 @@ void Read_A_Long_Line_Then_A_Short_One() {
   text_files::Get_Line(file, line);
   const long resident = Resident_KiB();
   waitpid(writer, nullptr, 0);
-  constexpr long Most_Resident_KiB = 16 * 1024;
+  constexpr long Most_Resident_KiB = 16L * 1024;
   if (resident > Most_Resident_KiB) {
     Raise_Exception(Program_Error,
                     "resident after the long line, KiB: " + std::to_string(resident));

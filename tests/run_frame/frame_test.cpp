@@ -464,7 +464,7 @@ TEST_F(Address_Space_Limit, Stack_Overflow_Is_Reported_Or_The_Program_Does_Not_S
   }
   const std::string Not_Started = Report("raised STORAGE_ERROR : heap exhausted");
   const std::string Overflow = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW");
-  constexpr rlim_t Reach = 160 * 1024;
+  constexpr rlim_t Reach = rlim_t{160} * 1024;
   int started = 0;
   for (rlim_t limit = enough - Reach; limit <= enough + Reach; limit += Page) {
     const e2e::Run_Result result = Run_Under("stack_overflow_in_the_c_library", limit);

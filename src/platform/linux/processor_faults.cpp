@@ -149,8 +149,9 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   stack_t stack{};
   stack.ss_sp = signal_stack;
   stack.ss_size = Signal_Stack_Size;
-  if (sigaltstack(&stack, nullptr) != 0)
+  if (sigaltstack(&stack, nullptr) != 0) {
     return Set_Up_Failure{.step = "sigaltstack", .error_number = errno};
+  }
 
   const sigset_t fault_signals = Fault_Signal_Set();
   struct sigaction action {};
