@@ -52,11 +52,12 @@ enum class Faulting_Step : unsigned char { Write, Close };
 struct Faulting_Stream {
   int descriptor;
   Faulting_Step step;
+  bool every_time = false;
   bool faulted = false;
 };
 
 void Fault_Once(Faulting_Stream& stream, Faulting_Step step) {
-  if (stream.step != step || stream.faulted) return;
+  if (stream.step != step || (stream.faulted && !stream.every_time)) return;
   stream.faulted = true;
   Call(0);
 }
@@ -76,11 +77,11 @@ int Close_Or_Fault(void* cookie) {
 Faulting_Stream faulting_stream{-1, Faulting_Step::Write};
 
 // The made file, open, with its two lines in the buffer of a stream that
-// faults at the given step.
-void Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step step) {
+// faults at the given step, once or every time.
+void Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step step, bool every_time = false) {
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, Made_File_Name());
-  faulting_stream = {fileno(file->stream), step};
+  faulting_stream = {fileno(file->stream), step, every_time};
   cookie_io_functions_t functions{};
   functions.write = Write_Or_Fault;
   functions.close = Close_Or_Fault;
@@ -241,6 +242,11 @@ const Driver Drivers[] = {
      [] {
        Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write);
        Write_From_Unreadable_Memory();
+     }},
+    {"closing_flush_faults_every_time_after_raise",
+     [] {
+       Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write, true);
+       Raise_Exception(io_failures::Device_Error, "first");
      }},
     {"closing_close_faults_after_raise",
      [] {

@@ -210,6 +210,12 @@ std::vector<Frame_Case> Frame_Cases() {
       After_Lines("Flush_Faults_In_The_Closing_At_The_Normal_End",
                   "closing_flush_faults_at_normal_end",
                   "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      // The exit's flush meets the fault too, and ends the process where
+      // it is: the buffer is lost, but not the report.
+      {.name = "Flush_Faults_Every_Time_In_The_Closing_After_A_Failure",
+       .driver = "closing_flush_faults_every_time_after_raise",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")},
       // The buffer went out before the close.
       After_Lines("Close_Faults_In_The_Closing_After_A_Failure", "closing_close_faults_after_raise",
                   "raised PROGRAM_ERROR : finalize/adjust raised exception"),
