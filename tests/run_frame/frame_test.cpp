@@ -246,7 +246,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_output = ""},
       {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
        .driver = "memory_after_a_long_line",
-       .exit_status = 0},
+       .exit_status = 0,
+       .not_under_emulator = "the emulator's own memory counts in the program's resident size"},
       {.name = "Stack_Overflow_Inside_The_C_Library",
        .driver = "stack_overflow_in_the_c_library",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
@@ -422,6 +423,10 @@ std::vector<Frame_Case> With_Process_Vm_Readv_Refused() {
   for (Frame_Case& frame_case : Frame_Cases()) {
     if (frame_case.options.descriptor_limit) continue;
     frame_case.settings.push_back({"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"});
+    // A filter would hold the emulator's own calls, whose numbers are not
+    // the program's.
+    frame_case.not_under_emulator =
+        "the emulator gives no process_vm_readv: its rows use the pipe already";
     cases.push_back(std::move(frame_case));
   }
   return cases;
