@@ -15,7 +15,6 @@
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
-#include <cstring>
 #include <exception>
 #include <limits>
 #include <string>
@@ -42,8 +41,8 @@ const char* Made_File_Name() {
   return name;
 }
 
-// The closing's close of the made file faults once, by a call through a
-// null pointer from inside the C library's flush or close: what the C
+// The closing's close of the made file faults, once or every time, by a
+// call through a null pointer from inside the C library's flush or close: what the C
 // library does for the stream then is all that stands between its buffer
 // and the file. The stream is one of the C library's own, with the
 // callbacks below in place of its system calls.
@@ -56,7 +55,7 @@ struct Faulting_Stream {
   bool faulted = false;
 };
 
-void Fault_Once(Faulting_Stream& stream, Faulting_Step step) {
+void Fault_When_Due(Faulting_Stream& stream, Faulting_Step step) {
   if (stream.step != step || (stream.faulted && !stream.every_time)) return;
   stream.faulted = true;
   Call(0);
@@ -64,13 +63,13 @@ void Fault_Once(Faulting_Stream& stream, Faulting_Step step) {
 
 ssize_t Write_Or_Fault(void* cookie, const char* bytes, std::size_t size) {
   auto& stream = *static_cast<Faulting_Stream*>(cookie);
-  Fault_Once(stream, Faulting_Step::Write);
+  Fault_When_Due(stream, Faulting_Step::Write);
   return write(stream.descriptor, bytes, size);
 }
 
 int Close_Or_Fault(void* cookie) {
   auto& stream = *static_cast<Faulting_Stream*>(cookie);
-  Fault_Once(stream, Faulting_Step::Close);
+  Fault_When_Due(stream, Faulting_Step::Close);
   return close(stream.descriptor);
 }
 
