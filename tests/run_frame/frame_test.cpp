@@ -244,10 +244,13 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error =
            Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : raised where nothing may be thrown"),
        .standard_output = ""},
-      {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
-       .driver = "memory_after_a_long_line",
-       .exit_status = 0,
-       .not_under_emulator = "the emulator's own memory counts in the program's resident size"},
+      // The sanitizer's heap keeps what was given back for a while.
+      Needs_The_C_Library_Heap(
+          {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
+           .driver = "memory_after_a_long_line",
+           .exit_status = 0,
+           .not_under_emulator =
+               "the emulator's own memory counts in the program's resident size"}),
       {.name = "Stack_Overflow_Inside_The_C_Library",
        .driver = "stack_overflow_in_the_c_library",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
