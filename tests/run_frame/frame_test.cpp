@@ -262,7 +262,9 @@ std::vector<Frame_Case> Frame_Cases() {
               "bus_error_past_a_mapped_file", SIGBUS),
       {.name = "Segmentation_Fault_Of_Another_Code_Is_Left_To_The_System",
        .driver = "segmentation_fault_of_another_code",
-       .exit_status = 0},
+       .exit_status = 0,
+       .not_under_emulator = "the emulator fails an assertion of its own when a process queues "
+                             "a fault signal to itself"},
       Dies_By("Signal_Sent_By_Another_Process_Is_Left_To_The_System", "signal_from_another_process",
               SIGSEGV),
 
