@@ -32,13 +32,12 @@ std::FILE* Open_Stream(const char* name, Direction direction);
 // Cuts the regular file that the writing stream leads to down to nothing.
 // False with errno set on failure.
 bool Empty_File(std::FILE* stream);
-// fclose, which on some platforms must be made to report a failed flush.
-int Close_Stream(std::FILE* stream);
 
 // The program does its stream work on one thread at a time, so a stream
 // need not take its lock around every call: where the stream library lets
-// the caller take the locking over, this does so. The streams of
-// Open_Stream come that way already.
+// the caller take the locking over (glibc), this does so; elsewhere
+// (Windows) the stream keeps taking its lock. The streams of Open_Stream
+// come that way already.
 void Use_From_One_Thread(std::FILE* stream);
 
 // The system's text for an error number, or nullptr where it has none.
@@ -164,24 +163,50 @@ enum class Fault_Exit : std::uint8_t {
 // The fault handler's contract.
 // - Which faults: the synchronous faults of the one thread that caught
 //   them, raised by the processor at an instruction, the C library's own
-//   included; never a fault signal that a process sent.
-// - Where it runs: on the faulting thread, on a stack kept for it, so that
-//   it runs after a stack overflow too, and with every fault signal open
-//   again, so that a fault inside it (in the unwinder that its exception
-//   starts, in the allocation of that exception, in the report) comes back
-//   to it nested; it must end such nesting itself.
+//   included; never a fault signal that a process sent (Linux tells those
+//   by their code; Windows has none).
+// - Where it runs: on the faulting thread, in room kept for it, so that it
+//   runs after a stack overflow too: on Linux a stack of its own, had at
+//   start-up, with every fault signal open again; on Windows the faulting
+//   stack, in the room that the system keeps past a stack overflow. A fault
+//   inside it (in the unwinder that its exception starts, in the allocation
+//   of that exception, in the closing, in the report) comes back to it
+//   nested; it must end such nesting itself.
 // - What it may do: take memory from the heap, use the streams, end the
-//   process, and throw where exit allows. The process has one thread, its
-//   streams are used without their locks and its heap takes none with one
-//   thread, so no fault leaves a lock held that the handler would wait on.
+//   process, and throw where exit allows.
+// - What that relies on after a fault inside the C library, which is then
+//   entered again with the interrupted call never finished. No other
+//   thread holds or waits for anything: the process has one. On Linux,
+//   glibc's: streams opened here, and the standard ones, take no lock (see
+//   Use_From_One_Thread), nor does its heap while the process has had one
+//   thread only, and its list of streams has a lock that its holder may
+//   take again; a stream is used as the call left it, whose write position
+//   moves only after a copy into the buffer is complete, and a stream that
+//   fflush was writing stays on the list that exit flushes. On Windows,
+//   the C runtime's: its streams and heap take their locks, which the
+//   thread that holds them may take again, so nothing waits there; a
+//   stream is used as the call left it. A heap that the interrupted call
+//   left inconsistent may be found so: the C library then ends the process
+//   its own way (glibc aborts), and that end is the platform's.
 // Returning leaves the fault to the platform, which ends the process its
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
 
+// What could not be had for the fault handler at start-up.
+struct Set_Up_Failure {
+  // Memory; otherwise the step that the system refused, by the system's
+  // own name for it, and the error number that it gave.
+  bool no_memory = false;
+  const char* step = "";
+  int error_number = 0;
+};
+
 // From now on every processor fault of the calling thread goes to handler,
 // whatever signals the process inherited blocked; a fault that the
-// platform cannot describe by a code is left to it.
-void Catch_Processor_Faults(Fault_Handler handler);
+// platform cannot describe by a code is left to it. Everything that the
+// handler's path needs is had here, at start-up, or the failure is given
+// and faults are not to be counted on.
+std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler);
 
 // Whether the process may read the byte at address.
 bool Is_Readable(std::uintptr_t address);

@@ -3,9 +3,11 @@
 // reported from here where it cannot. A fault that comes while another one
 // is in hand is never handed on itself, so nesting ends at the second
 // level: the first fault is reported, or, when its report is already being
-// written, the process ends with what has been written.
+// written, the process ends with what has been written. A fault in the
+// program-end closing is a failure of the close it came in.
 #include <cstdlib>
 
+#include "failures/kinds.h"
 #include "run_frame/run_frame.h"
 
 namespace run_frame {
@@ -13,16 +15,20 @@ namespace run_frame {
 namespace {
 
 // The failure of the fault being handed on: from the handler's call until
-// the exception thrown for it has left the handler's frame, or until the
-// process ends when it is reported from here.
-const failures::Exception_Occurrence* failure_in_hand = nullptr;
+// the exception thrown for it is done with, after its handler has run, or
+// until the process ends when it is reported from here. The unwinder's
+// search, the frames' clean-up actions and its walk between them all come
+// before that, so that a fault in any of them is nested.
+std::optional<failures::Exception_Occurrence> failure_in_hand;
 
-class In_Hand {
- public:
-  explicit In_Hand(const failures::Exception_Occurrence& failure) { failure_in_hand = &failure; }
-  ~In_Hand() { failure_in_hand = nullptr; }
-  In_Hand(const In_Hand&) = delete;
-  In_Hand& operator=(const In_Hand&) = delete;
+// What is thrown for a fault: the failure itself, to every handler, and
+// while it exists the fault is in hand.
+struct Fault_Failure : failures::Exception_Occurrence {
+  explicit Fault_Failure(const failures::Exception_Occurrence& failure)
+      : failures::Exception_Occurrence(failure) {}
+  Fault_Failure(const Fault_Failure&) = default;
+  Fault_Failure& operator=(const Fault_Failure&) = delete;
+  ~Fault_Failure() { failure_in_hand.reset(); }
 };
 
 }  // namespace
@@ -30,12 +36,18 @@ class In_Hand {
 void Handle_Fault(const platform::Fault& fault, platform::Fault_Exit exit) {
   // Another report would mix with the one on standard error.
   if (Report_Under_Way()) std::_Exit(1);
-  if (failure_in_hand != nullptr) Unhandled_Except_Handler(*failure_in_hand);
+  // Whatever was in hand: the closing stops at the close that faulted, as
+  // at one that failed. Reported from here, it needs nothing of the
+  // unwinder, and the stream being closed keeps its buffer for the exit.
+  if (Closing_Under_Way()) {
+    Unhandled_Except_Handler({&failures::Program_Error, failures::Message_Text{Failed_Closing}});
+  }
+  if (failure_in_hand) Unhandled_Except_Handler(*failure_in_hand);
   const std::optional<failures::Exception_Occurrence> failure = Map_SEH(fault);
   if (!failure) return;
-  const In_Hand in_hand(*failure);
+  failure_in_hand = *failure;
   if (exit == platform::Fault_Exit::End_Here) Unhandled_Except_Handler(*failure);
-  failures::Raise_Exception(*failure->Id, failure->Msg);
+  throw Fault_Failure(*failure);
 }
 
 }  // namespace run_frame

@@ -30,6 +30,17 @@ const failures::Exception_Occurrence Foreign_Exception_Failure{
   run_frame::Unhandled_Except_Handler(failure);
 }
 
+// Faults that nothing would catch could end the copy without a report and
+// with lines lost, so it does not start then.
+[[noreturn]] void Report_Uncaught_Faults(const platform::Set_Up_Failure& failure) {
+  if (failure.no_memory) run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
+  const char* text = platform::Error_Text(failure.error_number);
+  run_frame::Unhandled_Except_Handler(
+      {&failures::Program_Error,
+       failures::Message_Text{"processor faults cannot be caught: ", failure.step, ": ",
+                              text != nullptr ? text : "unknown error"}});
+}
+
 // The failure that the exception in flight stands for: one of the
 // failures as it is, the heap exhausted as a Storage_Error, and whatever
 // else is thrown as a fault of the program, reported as one instead of
@@ -62,7 +73,6 @@ const failures::Exception_Occurrence& Failure_In_Flight() {
 
 int Run_Program() {
   std::set_terminate(Report_Terminating_Failure);
-  platform::Catch_Processor_Faults(run_frame::Handle_Fault);
   try {
     run_frame::program_init();
     linecopy::main();
@@ -78,6 +88,11 @@ int Run_Program() {
 int main(int, char**) {
   // Command-line arguments are accepted and ignored.
   if (!platform::Prepare_Process()) Report_Unsettled_Process(errno);
+  // Before the driver's stack, so that the handler's own comes first.
+  if (const std::optional<platform::Set_Up_Failure> failure =
+          platform::Catch_Processor_Faults(run_frame::Handle_Fault)) {
+    Report_Uncaught_Faults(*failure);
+  }
   if (const std::optional<int> status =
           platform::Run_On_Stack(run_frame::Driver_Stack_Size, Run_Program)) {
     return *status;

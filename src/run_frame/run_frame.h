@@ -32,6 +32,11 @@ void program_final();
 // Program_Error when closing a file fails.
 void standard_library_final();
 void finalize_library();
+// Whether the program-end closing is closing the open files.
+bool Closing_Under_Way();
+// The message of the Program_Error that a close failing in the program-end
+// closing becomes.
+inline constexpr std::string_view Failed_Closing = "finalize/adjust raised exception";
 
 // --- Failure report -------------------------------------------------------
 
@@ -52,9 +57,11 @@ std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fau
 // The fault handler. The failure that the fault becomes propagates from the
 // faulting instruction where exit allows; otherwise, or when the fault
 // comes while another one is handed on (from the unwinder, the allocation
-// of the failure, the closing), the first fault's failure is reported from
-// here, and a fault while a report is being written ends the process with
-// what has been written. Returns for a fault that nothing maps.
+// of the failure, the frames' clean-up actions), the first fault's failure
+// is reported from here. A fault in the program-end closing is reported
+// as a close that failed there, and a fault while a report is being
+// written ends the process with what has been written. Returns for a
+// fault that nothing maps.
 void Handle_Fault(const platform::Fault& fault, platform::Fault_Exit exit);
 // Whether the report of a failure is being written or the process is
 // ending after it: nothing more can be reported then.

@@ -13,6 +13,16 @@ bool is_elaborated = false;
 bool runtime_finalized = false;
 void (*finalize_library_objects)() = nullptr;
 bool library_exception_set = false;
+bool closing_under_way = false;
+
+// For as long as the closing closes files, whichever way it is left.
+class Closing {
+ public:
+  Closing() { closing_under_way = true; }
+  ~Closing() { closing_under_way = false; }
+  Closing(const Closing&) = delete;
+  Closing& operator=(const Closing&) = delete;
+};
 
 }  // namespace
 
@@ -40,14 +50,19 @@ void standard_library_final() {
 
 void finalize_library() {
   try {
+    const Closing closing;
     text_files::Close_All_Open_Files();
   } catch (const failures::Exception_Occurrence&) {
     // What went wrong is not kept: the report names only the finalization.
     library_exception_set = true;
   }
   if (library_exception_set) {
-    failures::Raise_Exception(failures::Program_Error, "finalize/adjust raised exception");
+    failures::Raise_Exception(failures::Program_Error, Failed_Closing);
   }
+}
+
+bool Closing_Under_Way() {
+  return closing_under_way;
 }
 
 }  // namespace run_frame

@@ -1,4 +1,5 @@
 #include <cerrno>
+#include <cstdio>
 #include <optional>
 
 #include "text_files/internal.h"
@@ -28,6 +29,23 @@ void Terminate_Line(Text_File file) {
   if (inside_a_line || nothing_written) New_Line(file, 1);
 }
 
+// The buffer is written out before the stream is closed, through fflush,
+// for two reasons. A C library may take the stream off its list of open
+// streams before it flushes (glibc does): a fault inside that flush would
+// then cost the buffer, which the exit's flush of every listed stream
+// still writes after a fault in fflush. And a C library may forget a
+// flush that failed (glibc drops the buffer and its fclose then succeeds;
+// wine's closes the stream and says it went well), so the flush's error
+// is the close's.
+int Flush_And_Close(std::FILE* stream) {
+  const bool flushed = std::fflush(stream) == 0;
+  const int flush_error = errno;
+  const int closed = std::fclose(stream);
+  if (flushed) return closed;
+  errno = flush_error;
+  return EOF;
+}
+
 }  // namespace
 
 void Close(Text_File& file) {
@@ -37,7 +55,7 @@ void Close(Text_File& file) {
   Terminate_Line(file);
 
   std::optional<int> close_error;
-  if (!file->is_system_file && platform::Close_Stream(file->stream) != 0) {
+  if (!file->is_system_file && Flush_And_Close(file->stream) != 0) {
     close_error = errno;
   }
   Unchain_File(file);

@@ -48,8 +48,9 @@ struct Give_Back_Record {
 };
 using Record_Owner = std::unique_ptr<Text_File_Record, Give_Back_Record>;
 
+// Nothing has been written to a stream that never became a file's.
 struct Close_Stream {
-  void operator()(std::FILE* stream) const { platform::Close_Stream(stream); }
+  void operator()(std::FILE* stream) const { std::fclose(stream); }
 };
 using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
 

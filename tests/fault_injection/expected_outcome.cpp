@@ -37,12 +37,6 @@ bool Is_Standard(const std::string& target) {
   return target == "stdin" || target == "stdout" || target == "stderr";
 }
 
-// The driver runs on a stack of its own; every other mapping is smaller.
-bool Is_Driver_Stack(const std::string& mapping) {
-  constexpr long Driver_Stack_KiB = LINECOPY_DRIVER_STACK_SIZE / 1024;
-  return mapping.starts_with("mapping-") && std::stol(mapping.substr(8)) >= Driver_Stack_KiB;
-}
-
 // copying: output.txt has been created, so that the heap is asked only for
 // the storage of lines.
 Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
@@ -62,7 +56,7 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   if (call == "fwrite") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(Is_Standard(target) ? EPIPE : ENOSPC));
   }
-  if (call == "fclose") {
+  if (call == "fflush" || call == "fclose") {
     return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
   }
   if (call == "pipe" || call == "dup2") {
@@ -70,8 +64,13 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
                                        System_Text(call == "pipe" ? EMFILE : EBUSY));
   }
   if (call == "mmap" || call == "mprotect") {
-    // Without the stack of its own the program cannot start.
+    // Without the driver's stack or the fault handler's the program does
+    // not start.
     return Report("STORAGE_ERROR", "heap exhausted");
+  }
+  if (call == "sigaltstack" || call == "sigaction") {
+    return Report("PROGRAM_ERROR", "processor faults cannot be caught: " + call + ": " +
+                                       System_Text(call == "sigaltstack" ? ENOMEM : EINVAL));
   }
   if (call == "malloc" || call == "realloc") {
     return Report("STORAGE_ERROR", copying ? "line storage exhausted" : "heap exhausted");
@@ -90,9 +89,6 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
     return "a standard stream that cannot be told is taken for one that is no regular file and "
            "is the same file as none";
   }
-  if (call.call == "sigaltstack" || call.call == "sigaction") {
-    return "processor faults are then left to the platform, and a copy makes none";
-  }
   if (call.call == "signal") {
     return "the broken-pipe and file-size signals keep their defaults, which matter only to a "
            "standard output whose reader has gone and to a file-size limit";
@@ -103,24 +99,27 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
            "and it is let go all the same";
   }
   if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
-  if ((call.call == "mmap" || call.call == "mprotect") && !Is_Driver_Stack(call.target)) {
-    return "without the signal stack only a stack overflow goes unreported, and a copy makes none";
-  }
   return std::nullopt;
 }
 
 Expected_Outcome Expect(const Trace& trace) {
   const Traced_Call* deciding = nullptr;
+  const Traced_Call* previous = nullptr;
   bool copying = false;
   for (const Traced_Call& call : trace.calls) {
     if (deciding == nullptr && call.call == "open" && call.target == "output.txt") {
       copying = !call.failed;
     }
-    if (!call.failed) continue;
+    // A close flushes and then closes: a failure of both is one failure.
+    const bool rest_of_a_failed_close = previous != nullptr && previous->failed &&
+                                        previous->call == "fflush" && call.call == "fclose" &&
+                                        previous->target == call.target;
+    previous = &call;
+    if (!call.failed || rest_of_a_failed_close) continue;
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
-    } else if ((call.call == "fclose" || call.call == "fputc") && deciding->call != "fstat" &&
-               deciding->call != "ftruncate") {
+    } else if ((call.call == "fflush" || call.call == "fclose" || call.call == "fputc") &&
+               deciding->call != "fstat" && deciding->call != "ftruncate") {
       // After a refused open, the close of its stream is no close of an
       // open file, and its failure is of no account.
       return Report("PROGRAM_ERROR", "finalize/adjust raised exception");

@@ -61,9 +61,11 @@ const std::string Earlier_Output = "output of an earlier run\n";
 const Sweep_Input Closed_Standard_Input{"standard_input_closed", "one line\n", Earlier_Output,
                                         Standard_Input::Closed};
 
+const Sweep_Input One_Line{"one_line", "one line\n", Earlier_Output};
+
 const Sweep_Input Inputs[] = {
     {"empty", "", std::nullopt},
-    {"one_line", "one line\n", Earlier_Output},
+    One_Line,
     {"unterminated_last_line", "first\nlast, with no terminator", std::nullopt},
     // Skipped after a terminator: the first FF, and the FF at the very end.
     {"page_marks", "a\n\fb\n\f\fc\n\f", Earlier_Output},
@@ -237,7 +239,8 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
     const std::string& clean_output = clean.output;
     // Buffered data lost, or a line cut, is the mark of a failed write of
     // output.txt's own stream.
-    const bool output_write_failed = Any_Failed(trace, {"fwrite", "fputc", "fclose"}, "output.txt");
+    const bool output_write_failed =
+        Any_Failed(trace, {"fwrite", "fputc", "fflush", "fclose"}, "output.txt");
     const bool single_terminator = output == "\n";
     if (!single_terminator && !Is_Prefix(output, clean_output)) {
       found.push_back("output.txt " + Escaped(output) + " is not a prefix of the clean run's");
@@ -245,7 +248,7 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
                (output.empty() || Up_To_Last_Line_End(output) != output)) {
       found.push_back("output.txt " + Escaped(output) + " does not end at a line terminator");
     }
-    if (!Any_Failed(trace, {"fclose"}, "output.txt") &&
+    if (!Any_Failed(trace, {"fflush"}, "output.txt") &&
         output.size() < Up_To_Last_Line_End(stdout_text).size()) {
       found.emplace_back("a line that reached standard output is missing from output.txt");
     }
@@ -308,27 +311,76 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   }
 }
 
-// Start-up names the error that kept it from occupying a closed standard
-// descriptor in words of its own when the system has none for it.
-TEST(Start_Up, Error_That_Has_No_Text_Is_Reported_As_Unknown) {
-  constexpr int Error_Without_A_Text = 4000;
-  ASSERT_EQ(strerrorname_np(Error_Without_A_Text), nullptr);
-  const Sweep_Input& input = Closed_Standard_Input;
+// Where in the clean run of input the first call of the given name and
+// target comes, counted from 1 as the plan counts; 0 if it never does.
+std::size_t Position_Of(const Sweep_Input& input, std::string_view call, std::string_view target) {
   const Observed clean = Run_Copy(input, 0, "once");
-  ASSERT_TRUE(clean.trace.has_value()) << "the clean run left no record of its calls";
-  const auto pipe = std::ranges::find(clean.trace->calls, "pipe", &Traced_Call::call);
-  ASSERT_NE(pipe, clean.trace->calls.end()) << "the clean run made no pipe";
-
-  const std::size_t pipe_at = static_cast<std::size_t>(pipe - clean.trace->calls.begin()) + 1;
-  const Observed run = Run_Copy(input, pipe_at, "once", Error_Without_A_Text);
-  SCOPED_TRACE(testing::PrintToString(run.result));
-  EXPECT_EQ(
-      run.result.standard_error,
-      e2e::Report("raised PROGRAM_ERROR : standard descriptor cannot be occupied: unknown error"));
-  EXPECT_EQ(run.result.exit_status, 1);
-  EXPECT_EQ(run.result.standard_output, "");
-  EXPECT_EQ(run.output, input.earlier_output);
+  if (!clean.trace) return 0;
+  const auto found = std::ranges::find_if(clean.trace->calls, [&](const Traced_Call& traced) {
+    return traced.call == call && traced.target == target;
+  });
+  if (found == clean.trace->calls.end()) return 0;
+  return static_cast<std::size_t>(found - clean.trace->calls.begin()) + 1;
 }
+
+constexpr int Error_Without_A_Text = 4000;
+
+// One call made to fail, with the report that it must give and, when
+// nothing of the copy may have begun, the outputs left as they were.
+struct Single_Failure {
+  const char* name;
+  const Sweep_Input& input;
+  const char* call;
+  const char* target;
+  int error_number;
+  std::string report;
+  bool before_the_copy;
+};
+
+std::ostream& operator<<(std::ostream& out, const Single_Failure& failure) {
+  return out << failure.name;
+}
+
+const Single_Failure Single_Failures[] = {
+    // Start-up names the error that kept it from occupying a closed
+    // standard descriptor in words of its own when the system has none.
+    {"closed_descriptor_error_without_a_text", Closed_Standard_Input, "pipe", "pipe",
+     Error_Without_A_Text,
+     e2e::Report("raised PROGRAM_ERROR : standard descriptor cannot be occupied: unknown error"),
+     true},
+    // Without its own stack the fault handler could not report a stack
+    // overflow: the copy does not start.
+    {"no_room_for_the_signal_stack", One_Line, "mmap", "mapping-128KiB", 0,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"fault_handler_refused", One_Line, "sigaction", "signals", 0,
+     e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: sigaction: Invalid "
+                 "argument"),
+     true},
+    // A write error that the system has no text for is named by its number.
+    {"write_error_without_a_text", One_Line, "fwrite", "output.txt", Error_Without_A_Text,
+     e2e::Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : errno = 4000"), false},
+};
+
+class Single : public testing::TestWithParam<Single_Failure> {};
+
+TEST_P(Single, Failure_Gives_Its_Report) {
+  const Single_Failure& failure = GetParam();
+  ASSERT_EQ(strerrorname_np(Error_Without_A_Text), nullptr);
+  const std::size_t at = Position_Of(failure.input, failure.call, failure.target);
+  ASSERT_NE(at, 0U) << "the clean run made no " << failure.call << " of " << failure.target;
+
+  const Observed run = Run_Copy(failure.input, at, "once", failure.error_number);
+  SCOPED_TRACE(testing::PrintToString(run.result));
+  EXPECT_EQ(run.result.standard_error, failure.report);
+  EXPECT_EQ(run.result.exit_status, 1);
+  if (failure.before_the_copy) {
+    EXPECT_EQ(run.result.standard_output, "");
+    EXPECT_EQ(run.output, failure.input.earlier_output);
+  }
+}
+
+INSTANTIATE_TEST_SUITE_P(Calls, Single, testing::ValuesIn(Single_Failures),
+                         testing::PrintToStringParamName());
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Fault_Sweep, testing::ValuesIn(Inputs),
                          testing::PrintToStringParamName());

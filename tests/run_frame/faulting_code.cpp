@@ -20,9 +20,11 @@ std::uintptr_t Unreadable_Stack() {
 }
 
 // Without the sanitizer's guard zones around the buffer, which the failure
-// would leave behind when it leaves the frame from the signal stack.
+// would leave behind when it leaves the frame from the signal stack. The
+// buffer spans more than a page, so that the page above the call's target
+// is the buffer's own, wherever the stack ends and whatever lies beyond.
 __attribute__((noinline, no_sanitize("address"))) void Call_Into_Stack() {
-  alignas(16) volatile unsigned char buffer[64] = {};
+  alignas(16) volatile unsigned char buffer[2 * Page] = {};
   Call(reinterpret_cast<std::uintptr_t>(buffer));
   buffer[0] = 1;
 }

@@ -6,12 +6,12 @@
 //   RUN_FRAME_FILE     a file that the driver creates
 //   RUN_FRAME_BYTES    how much stack the driver uses, or how many bytes
 //                      of the report reach standard error
+//   RUN_FRAME_REFUSE_PROCESS_VM_READV  when set, the system refuses that
+//                      call to the driver, as a seccomp filter may
 // Every driver runs with an object whose clean-up writes "clean-up" to
 // standard output, so that a test sees whether the frames' clean-up
 // actions ran.
 #include <fcntl.h>
-#include <malloc.h>
-#include <sys/mman.h>
 #include <unistd.h>
 
 #include <csignal>
@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "edge_drivers.h"
 #include "failures/kinds.h"
 #include "faulting_code.h"
 #include "heap_exhaustion.h"
@@ -124,17 +125,6 @@ void Write_Unclosed(const char* name) {
 void Keep(void* block) {
   void* volatile kept = block;
   (void)kept;
-}
-
-// The first page of the heap, where the C library's allocator keeps its
-// cache of free blocks: every allocation and release from now on faults,
-// as in a heap whose bookkeeping has been overwritten. The heap is the
-// arena that the allocator took by moving the break.
-void Make_The_Heap_Unreadable() {
-  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
-  const std::uintptr_t start = end - mallinfo2().arena;
-  constexpr std::uintptr_t Page = 4096;
-  if (mprotect(reinterpret_cast<void*>(start / Page * Page), Page, PROT_NONE) != 0) std::abort();
 }
 
 // Bytes that standard error still takes before it faults.
@@ -333,8 +323,12 @@ namespace linecopy {
 
 void main() {
   const std::string_view selected = frame_driver::Setting("RUN_FRAME_DRIVER");
-  for (const auto drivers : {std::span<const frame_driver::Driver>(frame_driver::Drivers),
-                             frame_driver::Processor_Fault_Drivers()}) {
+  if (!frame_driver::Setting("RUN_FRAME_REFUSE_PROCESS_VM_READV").empty()) {
+    frame_driver::Refuse_Process_Vm_Readv();
+  }
+  for (const auto drivers :
+       {std::span<const frame_driver::Driver>(frame_driver::Drivers),
+        frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers()}) {
     for (const frame_driver::Driver& driver : drivers) {
       if (driver.name == selected) {
         const frame_driver::Clean_Up_Marker marker;

@@ -22,8 +22,9 @@ using e2e::Pattern;
 using e2e::Run_Options;
 using e2e::Scratch_Directory;
 
-constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER", "RUN_FRAME_KIND", "RUN_FRAME_MESSAGE",
-                                         "RUN_FRAME_FILE", "RUN_FRAME_BYTES"};
+constexpr const char* Setting_Names[] = {"RUN_FRAME_DRIVER",  "RUN_FRAME_KIND",
+                                         "RUN_FRAME_MESSAGE", "RUN_FRAME_FILE",
+                                         "RUN_FRAME_BYTES",   "RUN_FRAME_REFUSE_PROCESS_VM_READV"};
 
 Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
                         e2e::Standard_Error error) {
@@ -181,11 +182,12 @@ std::vector<Frame_Case> Frame_Cases() {
       Blocked_At_Start(After_Lines("Fault_With_The_Fault_Signals_Blocked_At_Start",
                                    "lines_then_null_load",
                                    "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
-      // The allocation of the failure faults, and so does the closing: the
-      // first fault is reported all the same.
+      // The allocation of the failure faults, and so does the closing, in
+      // the C library's release of the stream after its buffer went out:
+      // the failure of that close is reported.
       Needs_The_C_Library_Heap(After_Lines(
           "Allocation_Faults_While_A_Fault_Is_Handed_On", "allocation_fault_after_fault",
-          "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", "")),
+          "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
       // Standard error keeps what the report wrote before the fault, and
       // nothing comes after it.
       {.name = "Fault_At_The_Twelfth_Byte_Of_The_Report",
@@ -197,7 +199,72 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error = Report("raised PROGRAM_ERROR : what went wrong").substr(0, 12),
        .made_file = Lines_Written},
 
+      // A fault in the program-end closing is a failure of that close,
+      // whatever was reported before; the stream that faulted keeps its
+      // buffer, which the exit then writes out.
+      After_Lines("Flush_Faults_In_The_Closing_After_A_Failure", "closing_flush_faults_after_raise",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      After_Lines("Flush_Faults_In_The_Closing_After_A_Fault_In_The_C_Library",
+                  "closing_flush_faults_after_c_library_fault",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception", ""),
+      After_Lines("Flush_Faults_In_The_Closing_At_The_Normal_End",
+                  "closing_flush_faults_at_normal_end",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      // The exit's flush meets the fault too, and ends the process where
+      // it is: the buffer is lost, but not the report.
+      {.name = "Flush_Faults_Every_Time_In_The_Closing_After_A_Failure",
+       .driver = "closing_flush_faults_every_time_after_raise",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")},
+      // The buffer went out before the close.
+      After_Lines("Close_Faults_In_The_Closing_After_A_Failure", "closing_close_faults_after_raise",
+                  "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+      // The part of the line that went into the buffer before the fault is
+      // not counted there: the file ends with the last whole line.
+      After_Lines("Fwrite_Faults_After_Part_Of_The_Line_Went_Into_The_Buffer",
+                  "fwrite_faults_after_part_of_the_line",
+                  "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      // The allocation for the line faults, and the closing's release of
+      // the stream after its buffer went out.
+      Needs_The_C_Library_Heap(After_Lines(
+          "Malloc_Faults_While_The_Line_Storage_Grows", "malloc_faults_while_the_line_grows",
+          "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
+      // The unwinder is still at work for the first fault: the second is
+      // nested, and the first is reported.
+      {.name = "Fault_In_A_Clean_Up_Action_While_A_Fault_Unwinds",
+       .driver = "clean_up_faults_while_a_fault_unwinds",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+       .standard_output = ""},
+      {.name = "Terminate_Without_A_Failure",
+       .driver = "terminate",
+       .standard_error = Report("raised PROGRAM_ERROR : unexpected exception"),
+       .standard_output = ""},
+      {.name = "Failure_Through_A_Function_That_Must_Not_Throw",
+       .driver = "raise_through_noexcept",
+       .standard_error =
+           Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : raised where nothing may be thrown"),
+       .standard_output = ""},
+      // The sanitizer's heap keeps what was given back for a while.
+      Needs_The_C_Library_Heap(
+          {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
+           .driver = "memory_after_a_long_line",
+           .exit_status = 0,
+           .not_under_emulator =
+               "the emulator's own memory counts in the program's resident size"}),
+      {.name = "Stack_Overflow_Inside_The_C_Library",
+       .driver = "stack_overflow_in_the_c_library",
+       .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
+       .standard_output = "",
+       .overflows_the_stack = true},
+
       Dies_By("Signal_Sent_By_A_Process_Is_Left_To_The_System", "sent_segmentation_fault", SIGSEGV),
+      Dies_By("Bus_Error_Other_Than_Misalignment_Is_Left_To_The_System",
+              "bus_error_past_a_mapped_file", SIGBUS),
+      {.name = "Segmentation_Fault_Of_Another_Code_Is_Left_To_The_System",
+       .driver = "segmentation_fault_of_another_code",
+       .exit_status = 0,
+       .not_under_emulator = "the emulator fails an assertion of its own when a process queues "
+                             "a fault signal to itself"},
       Dies_By("Signal_Sent_By_Another_Process_Is_Left_To_The_System", "signal_from_another_process",
               SIGSEGV),
 
@@ -352,6 +419,81 @@ TEST_P(Frame, Ends_As_Expected) {
 
 INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
                          testing::PrintToStringParamName());
+
+// Where process_vm_readv is refused (a seccomp filter, a kernel without it)
+// the memory probe goes through a pipe: every row ends as before, but those
+// that leave no room for a pipe, which is what they are about.
+std::vector<Frame_Case> With_Process_Vm_Readv_Refused() {
+  std::vector<Frame_Case> cases;
+  for (Frame_Case& frame_case : Frame_Cases()) {
+    if (frame_case.options.descriptor_limit) continue;
+    frame_case.settings.push_back({"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"});
+    // A filter would hold the emulator's own calls, whose numbers are not
+    // the program's.
+    frame_case.not_under_emulator =
+        "the emulator gives no process_vm_readv: its rows use the pipe already";
+    cases.push_back(std::move(frame_case));
+  }
+  return cases;
+}
+
+INSTANTIATE_TEST_SUITE_P(Drivers_Without_Process_Vm_Readv, Frame,
+                         testing::ValuesIn(With_Process_Vm_Readv_Refused()),
+                         testing::PrintToStringParamName());
+
+// Around the least address-space limit under which the program starts, in
+// steps of a page: wherever the limit cuts the start-up short, the program
+// does not start, and wherever it starts, a stack overflow inside the C
+// library is reported. No run ends by a signal.
+class Address_Space_Limit : public testing::Test {
+ protected:
+  void SetUp() override {
+    if (Built_With_Address_Sanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow";
+    if (e2e::Under_Emulator()) {
+      GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
+    }
+    const char* runner = std::getenv("LINECOPY_RUNNER");
+    if (runner != nullptr && *runner != '\0') {
+      GTEST_SKIP() << "the runner's own address space is limited as well";
+    }
+  }
+  void TearDown() override { unsetenv("RUN_FRAME_DRIVER"); }
+
+  static e2e::Run_Result Run_Under(const char* driver, rlim_t limit) {
+    const Scratch_Directory directory;
+    setenv("RUN_FRAME_DRIVER", driver, 1);
+    Run_Options options;
+    options.address_space_limit = limit;
+    return e2e::Run(directory, options);
+  }
+};
+
+TEST_F(Address_Space_Limit, Stack_Overflow_Is_Reported_Or_The_Program_Does_Not_Start) {
+  constexpr rlim_t Page = 4096;
+  rlim_t too_small = MiB;
+  rlim_t enough = rlim_t{1} << 30;
+  ASSERT_EQ(Run_Under("return", enough).exit_status, 0);
+  ASSERT_NE(Run_Under("return", too_small).exit_status, 0);
+  while (enough - too_small > Page) {
+    const rlim_t middle = (too_small + enough) / 2 / Page * Page;
+    (Run_Under("return", middle).exit_status == 0 ? enough : too_small) = middle;
+  }
+  const std::string Not_Started = Report("raised STORAGE_ERROR : heap exhausted");
+  const std::string Overflow = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW");
+  constexpr rlim_t Reach = rlim_t{160} * 1024;
+  int started = 0;
+  for (rlim_t limit = enough - Reach; limit <= enough + Reach; limit += Page) {
+    const e2e::Run_Result result = Run_Under("stack_overflow_in_the_c_library", limit);
+    SCOPED_TRACE("limit " + std::to_string(limit / 1024) +
+                 " KiB: " + testing::PrintToString(result));
+    EXPECT_EQ(result.terminating_signal, 0);
+    EXPECT_EQ(result.exit_status, 1);
+    EXPECT_TRUE(result.standard_error == Not_Started || result.standard_error == Overflow);
+    started += result.standard_error == Overflow ? 1 : 0;
+  }
+  // The limits above the least one all let it start.
+  EXPECT_GE(started, static_cast<int>(Reach / Page));
+}
 
 }  // namespace
 }  // namespace frame_test

@@ -1,8 +1,11 @@
 #include "heap_exhaustion.h"
 
+#include <malloc.h>
+#include <sys/mman.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 
@@ -35,6 +38,14 @@ void Exhaust_Heap() {
   // Whatever follows finds no heap at all.
   block = std::malloc(1);
   if (block != nullptr) std::abort();
+}
+
+// The heap is the arena that the allocator took by moving the break.
+void Make_The_Heap_Unreadable() {
+  const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
+  const std::uintptr_t start = end - mallinfo2().arena;
+  constexpr std::uintptr_t Page = 4096;
+  if (mprotect(reinterpret_cast<void*>(start / Page * Page), Page, PROT_NONE) != 0) std::abort();
 }
 
 }  // namespace frame_driver

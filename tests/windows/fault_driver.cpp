@@ -17,6 +17,7 @@
 
 #include "driver.h"
 #include "failures/failure.h"
+#include "failures/kinds.h"
 #include "plain_faults.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
@@ -39,6 +40,47 @@ void Write_Lines_To_Made_File() {
   text_files::Create(file, text_files::File_Mode::Out_File, name);
   text_files::Put_Line(file, "first line");
   text_files::Put_Line(file, "second line");
+}
+
+// The made file, with its two lines in a buffer of the driver's own, which
+// is then made unreadable: the C runtime's flush, which turns each LF into
+// CR LF as it reads the buffer, faults there. A handler of the driver's,
+// ahead of the program's, makes the buffer readable again at that first
+// fault and passes it on, so that the exit can still write the lines out.
+constexpr std::size_t Buffer_Size = 4096;
+char* faulting_buffer = nullptr;
+
+LONG CALLBACK Make_The_Buffer_Readable(EXCEPTION_POINTERS* exception) {
+  const EXCEPTION_RECORD& record = *exception->ExceptionRecord;
+  DWORD old_protection = 0;
+  if (record.ExceptionCode == EXCEPTION_ACCESS_VIOLATION && record.NumberParameters >= 2) {
+    const auto address = static_cast<std::uintptr_t>(record.ExceptionInformation[1]);
+    const auto buffer = reinterpret_cast<std::uintptr_t>(faulting_buffer);
+    if (address >= buffer && address < buffer + Buffer_Size) {
+      VirtualProtect(faulting_buffer, Buffer_Size, PAGE_READWRITE, &old_protection);
+    }
+  }
+  return EXCEPTION_CONTINUE_SEARCH;
+}
+
+void Write_Lines_Through_A_Buffer_That_Faults_Once() {
+  const char* name = std::getenv("RUN_FRAME_FILE");
+  if (name == nullptr) std::abort();
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
+  faulting_buffer = static_cast<char*>(
+      VirtualAlloc(nullptr, Buffer_Size, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  if (faulting_buffer == nullptr ||
+      std::setvbuf(file->stream, faulting_buffer, _IOFBF, Buffer_Size) != 0) {
+    std::abort();
+  }
+  text_files::Put_Line(file, "first line");
+  text_files::Put_Line(file, "second line");
+  DWORD old_protection = 0;
+  if (AddVectoredExceptionHandler(1, Make_The_Buffer_Readable) == nullptr ||
+      !VirtualProtect(faulting_buffer, Buffer_Size, PAGE_NOACCESS, &old_protection)) {
+    std::abort();
+  }
 }
 
 // A fault's code where no instruction of 64-bit code produces it.
@@ -113,6 +155,16 @@ const Driver Drivers[] = {
      [] {
        Write_Lines_To_Made_File();
        Sort_With_A_Null_Comparison();
+     }},
+    {"closing_flush_faults_after_raise",
+     [] {
+       Write_Lines_Through_A_Buffer_That_Faults_Once();
+       failures::Raise_Exception(failures::io_failures::Device_Error, "first");
+     }},
+    {"closing_flush_faults_after_c_runtime_fault",
+     [] {
+       Write_Lines_Through_A_Buffer_That_Faults_Once();
+       Write_From_Unreadable_Memory();
      }},
 };
 

@@ -68,6 +68,14 @@ std::vector<Frame_Case> Windows_Fault_Cases() {
                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
           After_Lines("c_runtime_sort", "c_runtime_sort",
                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+          // The C runtime's flush faults in the program-end closing, once:
+          // the failure of that close is reported, whatever came first, and
+          // the exit writes the buffer out.
+          After_Lines("closing_flush_faults_after_raise", "closing_flush_faults_after_raise",
+                      "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+          After_Lines("closing_flush_faults_after_c_runtime_fault",
+                      "closing_flush_faults_after_c_runtime_fault",
+                      "raised PROGRAM_ERROR : finalize/adjust raised exception"),
           Left_To_The_System("breakpoint", 0x80000003),
           Left_To_The_System("illegal_instruction", 0xC000001D),
           Left_To_The_System("raise_unmapped_code", 0xE0000042),

@@ -7,6 +7,7 @@
 #include <sys/mman.h>
 #include <ucontext.h>
 
+#include <cerrno>
 #include <csignal>
 #include <optional>
 
@@ -138,17 +139,18 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
 
 }  // namespace
 
-void Catch_Processor_Faults(Fault_Handler handler) {
+std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   // Mapped rather than static: whoever takes the thread down may release
   // the signal stack it finds, as a sanitizer's thread exit does.
   void* signal_stack = mmap(nullptr, Signal_Stack_Size, PROT_READ | PROT_WRITE,
                             MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (signal_stack != MAP_FAILED) {
-    stack_t stack{};
-    stack.ss_sp = signal_stack;
-    stack.ss_size = Signal_Stack_Size;
-    sigaltstack(&stack, nullptr);
+  if (signal_stack == MAP_FAILED) return Set_Up_Failure{.no_memory = true};
+  stack_t stack{};
+  stack.ss_sp = signal_stack;
+  stack.ss_size = Signal_Stack_Size;
+  if (sigaltstack(&stack, nullptr) != 0) {
+    return Set_Up_Failure{.step = "sigaltstack", .error_number = errno};
   }
 
   const sigset_t fault_signals = Fault_Signal_Set();
@@ -158,10 +160,17 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   // Describing a fault may read the faulting code; no second fault signal
   // comes in between.
   action.sa_mask = fault_signals;
-  for (const int signal_number : Fault_Signals) sigaction(signal_number, &action, nullptr);
+  for (const int signal_number : Fault_Signals) {
+    if (sigaction(signal_number, &action, nullptr) != 0) {
+      return Set_Up_Failure{.step = "sigaction", .error_number = errno};
+    }
+  }
   // A fault signal that the parent left blocked would make the system end
   // the process at the first fault, without a handler.
-  sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+  if (sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr) != 0) {
+    return Set_Up_Failure{.step = "sigprocmask", .error_number = errno};
+  }
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -39,10 +39,6 @@ bool Empty_File(std::FILE* stream) {
   return ftruncate(fileno(stream), 0) == 0;
 }
 
-int Close_Stream(std::FILE* stream) {
-  return std::fclose(stream);
-}
-
 void Use_From_One_Thread(std::FILE* stream) {
   __fsetlocking(stream, FSETLOCKING_BYCALLER);
 }

@@ -122,11 +122,12 @@ void Keep_Room_For_Stack_Overflow() {
 
 }  // namespace
 
-void Catch_Processor_Faults(Fault_Handler handler) {
+std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   catching_thread = GetCurrentThreadId();
   Keep_Room_For_Stack_Overflow();
   AddVectoredExceptionHandler(1, On_Exception);
+  return std::nullopt;
 }
 
 }  // namespace platform

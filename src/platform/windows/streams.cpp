@@ -55,18 +55,6 @@ bool Empty_File(std::FILE* stream) {
   return false;
 }
 
-// The buffer is written out before the close, so that a write that fails
-// there is reported whatever the C runtime's fclose makes of a failed
-// flush: wine's, for one, closes such a stream and says it went well.
-int Close_Stream(std::FILE* stream) {
-  const bool flushed = std::fflush(stream) == 0;
-  const int flush_error = errno;
-  const int closed = std::fclose(stream);
-  if (flushed) return closed;
-  errno = flush_error;
-  return EOF;
-}
-
 // The Windows stream library has no switch that hands a stream's locking to
 // its caller: each call keeps taking the stream's lock, which costs little
 // while no other thread contends for it.

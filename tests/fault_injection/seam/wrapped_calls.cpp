@@ -45,6 +45,7 @@ std::size_t __real_fwrite(const void* bytes, std::size_t size, std::size_t count
 int __real_fputc(int byte, std::FILE* stream) asm("__real_" SYMBOL(fputc));
 int __real_setvbuf(std::FILE* stream, char* buffer, int mode,
                    std::size_t size) asm("__real_" SYMBOL(setvbuf));
+int __real_fflush(std::FILE* stream) asm("__real_" SYMBOL(fflush));
 int __real_fclose(std::FILE* stream) asm("__real_" SYMBOL(fclose));
 void* __real_malloc(std::size_t size) asm("__real_" SYMBOL(malloc));
 void* __real_realloc(void* block, std::size_t size) asm("__real_" SYMBOL(realloc));
@@ -79,6 +80,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
 int __wrap_fputc(int byte, std::FILE* stream) asm("__wrap_" SYMBOL(fputc));
 int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode,
                    std::size_t size) asm("__wrap_" SYMBOL(setvbuf));
+int __wrap_fflush(std::FILE* stream) asm("__wrap_" SYMBOL(fflush));
 int __wrap_fclose(std::FILE* stream) asm("__wrap_" SYMBOL(fclose));
 void* __wrap_malloc(std::size_t size) asm("__wrap_" SYMBOL(malloc));
 void* __wrap_realloc(void* block, std::size_t size) asm("__wrap_" SYMBOL(realloc));
@@ -233,6 +235,19 @@ int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) 
     return EOF;
   }
   return __real_setvbuf(stream, buffer, mode, size);
+}
+
+// A flush that fails drops what the buffer held, as the C library's does
+// when the disk is full.
+int __wrap_fflush(std::FILE* stream) {
+  if (Should_Fail("fflush", Target_Of(stream), CALL_SITE)) {
+    const int error_number = fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO;
+    __fpurge(stream);
+    Set_Error_Indicator(stream);
+    Fail_With(error_number);
+    return EOF;
+  }
+  return __real_fflush(stream);
 }
 
 // A close that fails has still released the stream, as the C library's
