@@ -101,6 +101,11 @@ package_check_deb() {
   local program="$installed/usr/bin/linecopy" page="$scratch/linecopy.1"
   local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
+  # hardening-check says "Stack clash protection: unknown" for both
+  # programs: it knows the protection only by the probing loop of a function
+  # whose frame spans pages, and no function linked into linecopy reserves
+  # even one page at once (the flag is given all the same). Its patterns are
+  # x86-64 code, so it says the same of the arm64 program.
   # hardening-check knows control-flow protection only by the marking for
   # the shadow stack that x86-64 programs may carry, which linecopy does not
   # (nothing here shows its fault path under an enforcing shadow stack);
