@@ -10,9 +10,10 @@
 //                [--under-wine WINE LINECOPY_EXE]
 //
 // --smoke runs tiny inputs and judges only the system calls, which hold at
-// any size: it shows that the benchmark still works. --under-wine also measures the Windows
-// program's memory on one long line, run by the command WINE (scripts/wine). Exit status 1 when
-// something failed or a target was missed.
+// any size: it shows that the benchmark still works. --under-wine also
+// measures the Windows program's memory on one long line, run by the
+// command WINE (scripts/wine). Exit status 1 when something failed or a
+// target was missed.
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
