@@ -27,10 +27,10 @@ Spread Spread_Of(std::vector<double> values) {
   return {values.front(), median, values.back()};
 }
 
-Spread Seconds(const Result& result, Contender_Index who) {
-  std::vector<double> seconds;
-  for (const Round& round : result.rounds) seconds.push_back(round[who].seconds);
-  return Spread_Of(seconds);
+Spread Milliseconds(const Result& result, Contender_Index who) {
+  std::vector<double> milliseconds;
+  for (const Round& round : result.rounds) milliseconds.push_back(1000 * round[who].seconds);
+  return Spread_Of(milliseconds);
 }
 
 // Ratios are taken within each round, so that a slow moment of the machine
@@ -66,14 +66,14 @@ void Print_Table(const std::vector<Result>& results, std::FILE* to) {
                "wall times, for information only (a shared machine moves them; "
                "no target is judged by them):\n");
   std::fprintf(to, "%-12s %8s %9s %-9s %6s  %-13s | %8s %8s %8s | %21s | %7s\n", "workload", "size",
-               "lines", "stdout", "rounds", "contender", "least s", "median s", "most s",
+               "lines", "stdout", "rounds", "contender", "least", "median", "most",
                "linecopy / contender", "peak");
   std::fprintf(to, "%-12s %8s %9s %-9s %6s  %-13s | %8s %8s %8s | %6s %6s %7s | %7s\n", "", "", "",
-               "", "", "", "", "", "", "least", "median", "most", "MiB");
+               "", "", "", "ms", "ms", "ms", "least", "median", "most", "MiB");
   for (const Result& result : results) {
     for (int index = 0; index < Contender_Count; ++index) {
       const auto who = static_cast<Contender_Index>(index);
-      const Spread seconds = Seconds(result, who);
+      const Spread time = Milliseconds(result, who);
       std::string over;
       if (who != Linecopy) {
         const Spread ratio = Linecopy_Over(result, who);
@@ -83,14 +83,13 @@ void Print_Table(const std::vector<Result>& results, std::FILE* to) {
         over = text;
       }
       const bool first = index == 0;
-      std::fprintf(to, "%-12s %8s %9s %-9s %6s  %-13s | %8.3f %8.3f %8.3f | %21s | %7.1f\n",
+      std::fprintf(to, "%-12s %8s %9s %-9s %6s  %-13s | %8.2f %8.2f %8.2f | %21s | %7.1f\n",
                    first ? result.workload.name.c_str() : "",
                    first ? Size_Text(result.input.bytes).c_str() : "",
                    first ? std::to_string(result.input.lines).c_str() : "",
                    first ? Sink_Name(result.sink) : "",
                    first ? std::to_string(result.rounds.size()).c_str() : "", Contender_Names[who],
-                   seconds.least, seconds.median, seconds.greatest, over.c_str(),
-                   Peak_MiB(result, who));
+                   time.least, time.median, time.greatest, over.c_str(), Peak_MiB(result, who));
     }
   }
 }
