@@ -23,11 +23,12 @@ Instruction_Target For(Shape shape) {
       // set up than the C one.
       return {Getline_Floor, 1.60};
     case Shape::Short_Lines:
-      // Short lines cost little more to read in chunks than whole.
+      // Where the work of each line weighs most, against the least that a
+      // line copy does.
       return {Getline_Floor, 1.75};
+    // Where the chunks weigh most, against the plain form of the
+    // mechanism, which linecopy does better than.
     case Shape::Page_Lines:
-      // The chunks of longer lines cost what the mechanism costs, and there
-      // linecopy does better than its plain form.
       return {Chunk_Floor, 0.935};
     case Shape::One_Line:
       return {Chunk_Floor, 0.81};

@@ -13,6 +13,7 @@ namespace {
 
 Contender Under(const Contender& contender, std::vector<std::string> tool) {
   Contender wrapped = contender;
+  wrapped.name += " under " + tool.front();
   wrapped.command.insert(wrapped.command.begin(), tool.begin(), tool.end());
   return wrapped;
 }
