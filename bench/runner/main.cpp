@@ -1,15 +1,19 @@
-// The benchmark runner: makes each workload's input, copies it with
-// linecopy, the two floor programs and tee, standard output to /dev/null
-// and to a pipe, alternating the four within each round, checks every copy,
-// and prints where it ran, the table and the targets.
+// The benchmark runner. It counts the instructions and system calls of
+// linecopy and the two floor programs on inputs of a few MiB, and judges
+// linecopy by them: on a shared machine only counts hold still. It then
+// times the four contenders (tee too) on larger inputs, standard output to
+// /dev/null and to a pipe, alternating them within each round, and judges
+// their peak memory; the wall times are printed for information. Every copy
+// is checked.
 //
 //   bench_runner LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke]
 //                [--under-wine WINE LINECOPY_EXE]
 //
-// --smoke runs tiny inputs and judges no target: it shows that the
-// benchmark still works. --under-wine also measures the Windows program's
-// memory on one long line, run by the command WINE (scripts/wine). Exit status
-// 1 when something failed or a target was missed.
+// --smoke runs tiny inputs and judges only the system calls, which hold at
+// any size: it shows that the benchmark still works. --under-wine also
+// measures the Windows program's memory on one long line, run by the
+// command WINE (scripts/wine). Exit status 1 when something failed or a
+// target was missed.
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -26,6 +30,9 @@
 #include <vector>
 
 #include "contender.h"
+#include "copy_check.h"
+#include "count_report.h"
+#include "counts.h"
 #include "report.h"
 #include "under_wine.h"
 #include "workloads.h"
@@ -33,12 +40,6 @@
 namespace bench {
 
 namespace {
-
-std::uint64_t File_Size(const std::string& path) {
-  struct stat status;
-  if (stat(path.c_str(), &status) != 0) throw std::runtime_error(path + " is missing");
-  return static_cast<std::uint64_t>(status.st_size);
-}
 
 // Reads the whole file, so that each contender finds it in the page cache:
 // a machine may page out a file that has not been read for a few seconds.
@@ -48,38 +49,6 @@ void Read_Through(const std::string& path) {
   while (file.read(block, sizeof block)) {
   }
   if (!file.eof()) throw std::runtime_error("cannot read " + path);
-}
-
-bool Output_Equals_Input(const std::string& directory) {
-  std::ifstream first(directory + "/output.txt", std::ios::binary);
-  std::ifstream second(directory + "/input.txt", std::ios::binary);
-  static char first_block[1 << 20];
-  static char second_block[1 << 20];
-  while (first && second) {
-    first.read(first_block, sizeof first_block);
-    second.read(second_block, sizeof second_block);
-    if (first.gcount() != second.gcount() ||
-        std::memcmp(first_block, second_block, static_cast<std::size_t>(first.gcount())) != 0) {
-      return false;
-    }
-  }
-  return first.eof() && second.eof();
-}
-
-// Each input ends with a line end and holds no page mark, so every
-// contender must give back exactly the input, in output.txt and on the pipe.
-void Check_Copy(const Contender& contender, const Measured& measured, Sink sink,
-                const std::string& directory, const Made_Input& input, bool compare_bytes) {
-  const std::string output = directory + "/output.txt";
-  const std::string failed = contender.name + " on " + Sink_Name(sink) + ": ";
-  if (File_Size(output) != input.bytes)
-    throw std::runtime_error(failed + "output.txt size differs");
-  if (sink == Sink::Pipe && measured.piped_bytes != input.bytes) {
-    throw std::runtime_error(failed + "standard output size differs");
-  }
-  if (compare_bytes && !Output_Equals_Input(directory)) {
-    throw std::runtime_error(failed + "output.txt differs from input.txt");
-  }
 }
 
 Result Measure(const Workload& workload, const Made_Input& input, Sink sink,
@@ -137,17 +106,28 @@ std::string Absolute(const char* path) {
   return absolute;
 }
 
-int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
-                  const std::string& work_directory, bool smoke,
-                  const std::optional<std::vector<std::string>>& under_wine_command) {
-  const std::string directory = work_directory + "/run";
-  mkdir(work_directory.c_str(), 0777);
-  mkdir(directory.c_str(), 0777);
+std::vector<Counted> Count_Workloads(const std::array<Contender, Contender_Count>& contenders,
+                                     const std::string& directory, bool smoke) {
   const std::string input_path = directory + "/input.txt";
+  std::vector<Counted> results;
+  for (const Workload& workload : Counted_Workloads(smoke)) {
+    std::fprintf(stderr, "making %s, %llu bytes, to count\n", workload.name.c_str(),
+                 static_cast<unsigned long long>(workload.size));
+    Counted result{workload, Make_Input(workload, input_path), {}};
+    for (int who = 0; who < Counted_Contenders; ++who) {
+      result.counts[who] = Count(contenders[who], directory, result.input);
+    }
+    results.push_back(result);
+  }
+  return results;
+}
 
+std::vector<Result> Time_Workloads(const std::array<Contender, Contender_Count>& contenders,
+                                   const std::string& directory, bool smoke) {
+  const std::string input_path = directory + "/input.txt";
   std::vector<Result> results;
   for (const Workload& workload : Workloads(smoke)) {
-    std::fprintf(stderr, "making %s, %llu bytes\n", workload.name.c_str(),
+    std::fprintf(stderr, "making %s, %llu bytes, to time\n", workload.name.c_str(),
                  static_cast<unsigned long long>(workload.size));
     const Made_Input input = Make_Input(workload, input_path);
     for (Sink sink : {Sink::Null_Device, Sink::Pipe}) {
@@ -156,7 +136,19 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
       results.push_back(Measure(workload, input, sink, contenders, directory));
     }
   }
-  unlink(input_path.c_str());
+  return results;
+}
+
+int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
+                  const std::string& work_directory, bool smoke,
+                  const std::optional<std::vector<std::string>>& under_wine_command) {
+  const std::string directory = work_directory + "/run";
+  mkdir(work_directory.c_str(), 0777);
+  mkdir(directory.c_str(), 0777);
+
+  const std::vector<Counted> counted = Count_Workloads(contenders, directory, smoke);
+  const std::vector<Result> timed = Time_Workloads(contenders, directory, smoke);
+  unlink((directory + "/input.txt").c_str());
   unlink((directory + "/output.txt").c_str());
   std::optional<Wine_Result> under_wine;
   if (under_wine_command) {
@@ -166,16 +158,18 @@ int Run_Benchmark(const std::array<Contender, Contender_Count>& contenders,
 
   Print_Machine(stdout);
   Print_Work_Directory(work_directory, stdout);
-  Print_Table(results, stdout);
+  Print_Table(timed, stdout);
   if (under_wine) Print_Under_Wine(*under_wine, stdout);
-  if (smoke) {
-    std::printf("smoke run: sizes too small to judge the targets\n");
-    return 0;
-  }
+  Print_Counts(counted, stdout);
   // Every target is printed, whichever are missed.
-  const bool linux_met = Print_Targets(results, stdout);
+  const bool counts_met = Print_Count_Targets(counted, !smoke, stdout);
+  if (smoke) {
+    std::printf("smoke run: sizes too small to judge instructions or memory\n");
+    return counts_met ? 0 : 1;
+  }
+  const bool memory_met = Print_Memory_Targets(timed, stdout);
   const bool wine_met = !under_wine || Print_Target_Under_Wine(*under_wine, stdout);
-  return linux_met && wine_met ? 0 : 1;
+  return counts_met && memory_met && wine_met ? 0 : 1;
 }
 
 }  // namespace

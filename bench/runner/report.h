@@ -1,4 +1,6 @@
-// The figures of a benchmark run: medians, ratios, peaks and the targets.
+// The figures of the timed runs: wall times with their spread, which a
+// shared machine moves and so are printed only; peaks, and the memory
+// targets that they are judged by.
 #pragma once
 
 #include <array>
@@ -14,6 +16,8 @@ namespace bench {
 // reads them in the plain form of linecopy's mechanism.
 enum Contender_Index { Linecopy, Getline_Floor, Chunk_Floor, Tee, Contender_Count };
 
+extern const char* const Contender_Names[Contender_Count];
+
 // One repetition: every contender once, on the same input and sink.
 using Round = std::array<Measured, Contender_Count>;
 
@@ -26,7 +30,7 @@ struct Result {
 
 void Print_Table(const std::vector<Result>& results, std::FILE* to);
 
-// Prints each target with its figure; true when every one is met.
-bool Print_Targets(const std::vector<Result>& results, std::FILE* to);
+// Prints each memory target with its figure; true when every one is met.
+bool Print_Memory_Targets(const std::vector<Result>& results, std::FILE* to);
 
 }  // namespace bench

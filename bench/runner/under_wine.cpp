@@ -7,19 +7,10 @@
 #include <stdexcept>
 
 #include "contender.h"
+#include "targets.h"
+#include "units.h"
 
 namespace bench {
-
-namespace {
-
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-
-double In_MiB(std::uint64_t bytes) {
-  return static_cast<double>(bytes) / MiB;
-}
-
-}  // namespace
 
 Wine_Result Measure_Under_Wine(const std::vector<std::string>& command,
                                const std::string& directory, bool smoke) {
@@ -56,13 +47,10 @@ bool Print_Target_Under_Wine(const Wine_Result& result, std::FILE* to) {
   const double peak = static_cast<double>(result.peak_resident_kib) / KiB;
   // The limit of the Linux build's row for one line.
   const double limit = 1.25 * In_MiB(result.input.bytes) + 8;
-  const bool met = peak <= limit;
-  char what[64];
-  std::snprintf(what, sizeof what, "linecopy.exe peak MiB under wine, one line %.0f MiB",
-                In_MiB(result.input.bytes));
-  std::fprintf(to, "  %-58s %10.3f %2s %-10.3f %s\n", what, peak, "<=", limit,
-               met ? "met" : "MISSED");
-  return met;
+  Target_Printer target(to);
+  target.Check("linecopy.exe peak MiB under wine, one line " + Size_Text(result.input.bytes), peak,
+               "<=", limit, peak <= limit);
+  return target.All_Met();
 }
 
 }  // namespace bench

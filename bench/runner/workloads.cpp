@@ -3,15 +3,16 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "units.h"
+
 namespace bench {
 
 namespace {
 
-constexpr std::uint64_t KiB = 1024;
-constexpr std::uint64_t MiB = 1024 * KiB;
-constexpr std::uint64_t GiB = 1024 * MiB;
 constexpr std::uint64_t Longest_Short_Line = 120;
 constexpr std::uint64_t Page_Line_Length = 4 * KiB;
+// linecopy writes a longer line in two requests.
+constexpr std::uint64_t Joined_Part = 512;
 
 // xorshift64*: cheap, and the same seed gives the same input everywhere.
 class Random {
@@ -41,14 +42,15 @@ class Input_Writer {
 
   // Printable characters only, so that no byte is a line end or a page mark.
   void Put_Line(std::uint64_t length, Random& random) {
-    while (length > 0) {
+    for (std::uint64_t left = length; left > 0;) {
       std::uint64_t bits = random.Next();
-      for (int byte = 0; byte < 8 && length > 0; ++byte, --length, bits >>= 8) {
+      for (int byte = 0; byte < 8 && left > 0; ++byte, --left, bits >>= 8) {
         Put(static_cast<char>(' ' + (bits & 0xff) % 95));
       }
     }
     Put('\n');
     ++made_.lines;
+    if (length > Joined_Part) ++made_.long_lines;
   }
 
   Made_Input Finish() {
@@ -115,16 +117,34 @@ std::vector<Workload> Workloads(bool smoke) {
         {"short lines", Shape::Short_Lines, 1 * MiB, 1},
     };
   }
-  // Start-up: a process's whole life is a few hundred microseconds here, so
-  // many rounds are needed before the median stops moving.
+  // The times are only shown, so a few rounds give their spread; start-up
+  // lasts a few hundred microseconds and takes more. The largest inputs are
+  // there for the peaks of memory, which one round shows.
   return {
-      {"start-up", Shape::Two_Lines, 24, 1001},
-      {"short lines", Shape::Short_Lines, 64 * MiB, 11},
-      {"4 KiB lines", Shape::Page_Lines, 256 * MiB, 9},
-      {"one line", Shape::One_Line, 16 * MiB, 15},
-      {"one line", Shape::One_Line, 64 * MiB, 11},
-      {"one line", Shape::One_Line, 256 * MiB, 9},
-      {"short lines", Shape::Short_Lines, 1 * GiB, 3},
+      {"start-up", Shape::Two_Lines, 24, 201},
+      {"short lines", Shape::Short_Lines, 64 * MiB, 5},
+      {"4 KiB lines", Shape::Page_Lines, 256 * MiB, 5},
+      {"one line", Shape::One_Line, 16 * MiB, 5},
+      {"one line", Shape::One_Line, 64 * MiB, 5},
+      {"one line", Shape::One_Line, 256 * MiB, 5},
+      {"short lines", Shape::Short_Lines, 1 * GiB, 1},
+  };
+}
+
+std::vector<Workload> Counted_Workloads(bool smoke) {
+  if (smoke) {
+    return {
+        {"start-up", Shape::Two_Lines, 24, 1},
+        {"short lines", Shape::Short_Lines, 256 * KiB, 1},
+        {"4 KiB lines", Shape::Page_Lines, 1 * MiB, 1},
+        {"one line", Shape::One_Line, 2 * MiB, 1},
+    };
+  }
+  return {
+      {"start-up", Shape::Two_Lines, 24, 1},
+      {"short lines", Shape::Short_Lines, 4 * MiB, 1},
+      {"4 KiB lines", Shape::Page_Lines, 8 * MiB, 1},
+      {"one line", Shape::One_Line, 8 * MiB, 1},
   };
 }
 
