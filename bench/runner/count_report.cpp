@@ -36,8 +36,9 @@ Instruction_Target For(Shape shape) {
   return {Getline_Floor, 0};
 }
 
-// Loading the C++ runtime takes some thirty calls more than the C floor's
-// start-up; anything that grows with the lines shows far beyond.
+// The run frame's start-up (the driver's stack, the fault handlers and
+// their stack) and the checks of the two files take some thirty calls more
+// than the C floor's; anything that grows with the lines shows far beyond.
 constexpr std::uint64_t Most_Other_Calls_Beyond_Floor = 34;
 
 double Over(const Counted& result, Contender_Index floor) {
