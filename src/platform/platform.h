@@ -178,10 +178,18 @@ enum class Fault_Exit : std::uint8_t {
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
 
+// What the fault path needs and the system would not give: memory, or
+// else the thing that could not be set up, named in the message.
+struct Missing_Resource {
+  bool memory;
+  const char* message;
+};
+
 // From now on every processor fault of the calling thread goes to handler,
 // whatever signals the process inherited blocked; a fault that the
-// platform cannot describe by a code is left to it.
-void Catch_Processor_Faults(Fault_Handler handler);
+// platform cannot describe by a code is left to it. Nothing is returned
+// then; else what was missing, and the program must not start.
+std::optional<Missing_Resource> Catch_Processor_Faults(Fault_Handler handler);
 
 // Whether the process may read the byte at address.
 bool Is_Readable(std::uintptr_t address);

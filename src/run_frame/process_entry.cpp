@@ -60,9 +60,20 @@ const failures::Exception_Occurrence& Failure_In_Flight() {
   Report_Failure_In_Flight();
 }
 
+// Without its fault path the program does not start: a fault would then
+// end it without a report.
+[[noreturn]] void Report_Missing_Resource(const platform::Missing_Resource& missing) {
+  if (missing.memory) run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
+  run_frame::Unhandled_Except_Handler(
+      {&failures::Program_Error, failures::Message_Text{missing.message}});
+}
+
 int Run_Program() {
   std::set_terminate(Report_Terminating_Failure);
-  platform::Catch_Processor_Faults(run_frame::Handle_Fault);
+  if (const std::optional<platform::Missing_Resource> missing =
+          platform::Catch_Processor_Faults(run_frame::Handle_Fault)) {
+    Report_Missing_Resource(*missing);
+  }
   try {
     run_frame::program_init();
     linecopy::main();

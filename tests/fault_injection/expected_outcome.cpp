@@ -28,6 +28,13 @@ std::string System_Text(int error_number) {
   return Escaped_For_Pattern(std::strerror(error_number));
 }
 
+// The Windows C runtime's text where it is not the host's: the table is
+// built natively, the program under wine.
+std::string Windows_Text(int error_number) {
+  if (error_number == ENOMEM) return "Not enough space";
+  return System_Text(error_number);
+}
+
 Expected_Outcome Report(const std::string& kind, const std::string& message) {
   const std::string pattern = "\nraised " + kind + " : " + message + "\n";
   return {true, std::regex(pattern), pattern};
@@ -56,6 +63,31 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(error_number));
   }
+  if (call == "_wfopen" || call == "_wopen" || call == "_wfdopen" || call == "_chsize_s" ||
+      call == "_get_osfhandle" || call == "GetFileType" || call == "GetFileInformationByHandleEx" ||
+      call == "GetFullPathNameW" || call == "LCMapStringEx" || call == "MultiByteToWideChar" ||
+      call == "WideCharToMultiByte") {
+    const int error_number = call == "_wfopen" || call == "_wopen"    ? EACCES
+                             : call == "_wfdopen"                     ? EMFILE
+                             : call == "_chsize_s"                    ? ENOSPC
+                             : call == "_get_osfhandle"               ? EBADF
+                             : call == "GetFullPathNameW" || call == "LCMapStringEx" ? EINVAL
+                             : call == "MultiByteToWideChar" || call == "WideCharToMultiByte"
+                                 ? EILSEQ
+                                 : EIO;
+    return Report(Io_Prefix + "USE_ERROR",
+                  Escaped_For_Pattern(target) + ": " + Windows_Text(error_number));
+  }
+  // A processor fault planted in the call; the trace shows it as a failure.
+  if (call == "fault") return Report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION");
+  if (call == "AddVectoredExceptionHandler") return Report("STORAGE_ERROR", "heap exhausted");
+  if (call == "SetThreadStackGuarantee") {
+    return Report("PROGRAM_ERROR", "room for a stack overflow cannot be kept");
+  }
+  if (call == "VirtualAlloc") return Report("STORAGE_ERROR", "line storage exhausted");
+  if (call == "fflush") {
+    return Report(Io_Prefix + "DEVICE_ERROR", System_Text(target == "output.txt" ? ENOSPC : EIO));
+  }
   if (call == "fgets" || call == "fgetc" || call == "ungetc" || call == "fputc") {
     return Report(Io_Prefix + "DEVICE_ERROR", Source_Position);
   }
@@ -77,6 +109,13 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
     return Report("STORAGE_ERROR", copying ? "line storage exhausted" : "heap exhausted");
   }
   return Report("(no expectation for a failing " + call + ")", "");
+}
+
+// A call of an open after the stream was had, whose failure refuses it.
+bool Refuses_The_Open(const std::string& call) {
+  return call == "fstat" || call == "ftruncate" || call == "_chsize_s" ||
+         call == "_get_osfhandle" || call == "GetFileType" ||
+         call == "GetFileInformationByHandleEx";
 }
 
 }  // namespace
@@ -103,6 +142,31 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
            "and it is let go all the same";
   }
   if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
+  if (call.call == "VirtualFree") {
+    return "the line's storage is let go only at its end, and a region left held is the "
+           "process's until it exits";
+  }
+  if (call.call == "VirtualProtect") {
+    return "the guard page that keeps room for a stack overflow under wine; on Windows itself "
+           "the system's own guard page does that, and the protection is refused there";
+  }
+  if (call.call == "VirtualQuery") {
+    return "memory that cannot be probed is taken for unreadable, and a fault near it for no "
+           "run past a stack's end";
+  }
+  if (call.call == "GetFinalPathNameByHandleW") {
+    return "without the final path no volume is told, and files are told apart by their index";
+  }
+  if (call.call == "GetFileInformationByHandle") {
+    return "the file's identity is then taken from its id, as for a handle that wine gives "
+           "no volume";
+  }
+  if ((call.call == "_get_osfhandle" || call.call == "GetFileType" ||
+       call.call == "GetFileInformationByHandleEx") &&
+      Is_Standard(call.target)) {
+    return "a standard stream that cannot be told is taken for one that is no regular file and "
+           "is the same file as none";
+  }
   if ((call.call == "mmap" || call.call == "mprotect") && !Is_Driver_Stack(call.target)) {
     return "without the signal stack only a stack overflow goes unreported, and a copy makes none";
   }
@@ -113,14 +177,18 @@ Expected_Outcome Expect(const Trace& trace) {
   const Traced_Call* deciding = nullptr;
   bool copying = false;
   for (const Traced_Call& call : trace.calls) {
-    if (deciding == nullptr && call.call == "open" && call.target == "output.txt") {
+    if (deciding == nullptr && (call.call == "open" || call.call == "_wopen") &&
+        call.target == "output.txt") {
       copying = !call.failed;
     }
     if (!call.failed) continue;
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
-    } else if ((call.call == "fclose" || call.call == "fputc") && deciding->call != "fstat" &&
-               deciding->call != "ftruncate") {
+    } else if ((call.call == "fclose" || call.call == "fputc" || call.call == "fflush") &&
+               !Refuses_The_Open(deciding->call) &&
+               !(deciding->call == "fflush" && call.call == "fclose" &&
+                 call.target == deciding->target)) {
+      // A close flushes first, and a failed flush is that close's failure.
       // After a refused open, the close of its stream is no close of an
       // open file, and its failure is of no account.
       return Report("PROGRAM_ERROR", "finalize/adjust raised exception");

@@ -138,7 +138,7 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
 
 }  // namespace
 
-void Catch_Processor_Faults(Fault_Handler handler) {
+std::optional<Missing_Resource> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   // Mapped rather than static: whoever takes the thread down may release
   // the signal stack it finds, as a sanitizer's thread exit does.
@@ -162,6 +162,7 @@ void Catch_Processor_Faults(Fault_Handler handler) {
   // A fault signal that the parent left blocked would make the system end
   // the process at the first fault, without a handler.
   sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+  return std::nullopt;
 }
 
 }  // namespace platform

@@ -109,24 +109,29 @@ LONG CALLBACK On_Exception(EXCEPTION_POINTERS* exception) {
 // stack grow through guard pages for its last stretch. Where that part of
 // the stack is still only reserved, as on Windows itself, the protection
 // cannot be set and the system's own guard page does the work.
-void Keep_Room_For_Stack_Overflow() {
+bool Keep_Room_For_Stack_Overflow() {
   ULONG room = Stack_Overflow_Room;
-  SetThreadStackGuarantee(&room);
+  if (SetThreadStackGuarantee(&room) == 0) return false;
   ULONG_PTR low = 0;
   ULONG_PTR high = 0;
   GetCurrentThreadStackLimits(&low, &high);
   DWORD previous = 0;
   VirtualProtect(reinterpret_cast<void*>(low + Page_Size + Stack_Overflow_Room + Page_Size),
                  Page_Size, PAGE_READWRITE | PAGE_GUARD, &previous);
+  return true;
 }
 
 }  // namespace
 
-void Catch_Processor_Faults(Fault_Handler handler) {
+std::optional<Missing_Resource> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   catching_thread = GetCurrentThreadId();
-  Keep_Room_For_Stack_Overflow();
-  AddVectoredExceptionHandler(1, On_Exception);
+  if (!Keep_Room_For_Stack_Overflow()) {
+    return Missing_Resource{false, "room for a stack overflow cannot be kept"};
+  }
+  // The handler's entry in the system's list is all that it allocates.
+  if (AddVectoredExceptionHandler(1, On_Exception) == nullptr) return Missing_Resource{true, ""};
+  return std::nullopt;
 }
 
 }  // namespace platform

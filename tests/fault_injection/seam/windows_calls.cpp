@@ -53,6 +53,9 @@ using fault_injection::Should_Fail;
 using fault_injection::Target_Of;
 
 bool armed = false;
+// The name that the platform layer last made wide: the full name's calls
+// work on it.
+std::string name_in_hand;
 // The seam's own bookkeeping takes memory too, which is no call of the
 // program's.
 bool in_seam = false;
@@ -175,6 +178,12 @@ int __wrap_main(int count, char** arguments) {
   Handle_Names()[Handle_Of(0)] = "stdin";
   Handle_Names()[Handle_Of(1)] = "stdout";
   Handle_Names()[Handle_Of(2)] = "stderr";
+  // The thread library makes the C++ runtime's exception state of the
+  // thread at its first throw; made here, that is none of the program's.
+  try {
+    throw 0;
+  } catch (int) {
+  }
   // Runs before the record is written, which takes memory of its own.
   std::atexit([] { armed = false; });
   armed = true;
@@ -228,7 +237,7 @@ int __wrap_fflush(std::FILE* stream) {
   if (Fails("fflush", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
     Drop_Buffer(stream);
-    Fail_With(Write_Error(stream));
+    Fail_With(fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO);
     return EOF;
   }
   return __real_fflush(stream);
@@ -446,6 +455,10 @@ SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION re
 
 int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, int length,
                                        LPWSTR wide, int room) {
+  if (Counting()) {
+    const Seam_Work work;
+    name_in_hand = text;
+  }
   if (Fails("MultiByteToWideChar", Narrow(text), CALL_SITE)) {
     return Failed(0, ERROR_NO_UNICODE_TRANSLATION);
   }
@@ -455,7 +468,7 @@ int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, 
 int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int length,
                                        LPSTR text, int room, LPCCH default_char,
                                        LPBOOL used_default) {
-  if (Fails("WideCharToMultiByte", "full-name", CALL_SITE)) {
+  if (Fails("WideCharToMultiByte", name_in_hand, CALL_SITE)) {
     return Failed(0, ERROR_NO_UNICODE_TRANSLATION);
   }
   return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, room,
@@ -465,7 +478,7 @@ int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide,
 int WINAPI Wrapped_LCMapStringEx(LPCWSTR locale, DWORD flags, LPCWSTR source, int length,
                                  LPWSTR mapped, int room, LPNLSVERSIONINFO version,
                                  LPVOID reserved, LPARAM handle) {
-  if (Fails("LCMapStringEx", "full-name", CALL_SITE)) {
+  if (Fails("LCMapStringEx", name_in_hand, CALL_SITE)) {
     return Failed(0, ERROR_INVALID_PARAMETER);
   }
   return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, room, version,
