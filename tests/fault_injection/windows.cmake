@@ -4,7 +4,8 @@
 # seam by --wrap; those that it calls through __imp_ pointers (the system's
 # and the runtime's _-named ones) are bound by the seam's own definitions
 # of those pointers. main is wrapped so that only the program's calls are
-# counted, not those of the runtime's start-up. The sweep that runs it
+# counted, not those of the runtime's start-up; and of those only the ones
+# made from the program's own code, not from the C++ runtime's. The sweep that runs it
 # under wine is fault_sweep_test, built natively (tests/windows).
 set(LINECOPY_WINDOWS_WRAPPED_CALLS
   main fgets fgetc ungetc fwrite fputc fflush setvbuf fclose malloc realloc free)
@@ -21,8 +22,14 @@ add_library(fault_seam OBJECT seam/run_record.cpp seam/record_file_windows.cpp
   seam/windows_calls.cpp)
 target_link_libraries(fault_seam PRIVATE project_options)
 
+# Linked last of the program's own, so that the seam tells the program's
+# calls from those that the C++ runtime and the thread library make: only
+# the program's code lies below its end.
+add_library(fault_seam_end STATIC seam/program_code_end.cpp)
+
 add_executable(linecopy_faults ${PROJECT_SOURCE_DIR}/src/main.cpp)
-target_link_libraries(linecopy_faults PRIVATE process_entry run_frame fault_seam)
+target_link_libraries(linecopy_faults PRIVATE
+  process_entry run_frame text_files failures platform fault_seam fault_seam_end)
 foreach(call IN LISTS LINECOPY_WINDOWS_WRAPPED_CALLS)
   target_link_options(linecopy_faults PRIVATE "LINKER:--wrap=${call}")
 endforeach()

@@ -177,25 +177,6 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
   return found;
 }
 
-// The allocation right after the first final-path query of input.txt.
-std::string Volume_Query_Site(const Trace& trace) {
-  for (std::size_t at = 0; at + 1 < trace.calls.size(); ++at) {
-    if (trace.calls[at].call == "GetFinalPathNameByHandleW" && trace.calls[at + 1].call == "malloc") {
-      return trace.calls[at + 1].site;
-    }
-  }
-  return "";
-}
-
-// The exception that ends the input is the copy's last allocation.
-std::string Last_Heap_Site(const Trace& trace) {
-  std::string site;
-  for (const Traced_Call& call : trace.calls) {
-    if (call.call == "malloc") site = call.site;
-  }
-  return site;
-}
-
 class Windows_Fault_Sweep : public testing::TestWithParam<std::tuple<Sweep_Input, bool>> {};
 
 TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
@@ -219,18 +200,6 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
     if (planned.target == "stderr") continue;
     if (!sites.insert(planned.call + '@' + planned.site).second) continue;
     for (const char* mode : {"once", "persist"}) {
-      // Known defect, left for now: with the heap gone for good, the first
-      // throw finds no room for the thread library's exception state, and
-      // the report is a stack overflow instead of the heap exhausted.
-      if (planned.target == "heap" && std::string_view(mode) == "persist") continue;
-      // Known, left for now: the allocation of a final path in the volume
-      // query is swallowed (the volume is then told by none), and the C++
-      // runtime's own allocation of an exception falls back to its
-      // emergency pool; both copy on where the table expects the report.
-      if (planned.call == "malloc" && (planned.site == Volume_Query_Site(*clean.trace) ||
-                                       planned.site == Last_Heap_Site(*clean.trace))) {
-        continue;
-      }
       const Observed run = Run_Copy(input, fail_at, mode, plant);
       ++runs;
       const std::vector<std::string> deviations = Deviations(input, clean, fail_at, plant, run);

@@ -6,8 +6,10 @@
 // defines those pointers, and the import library's are then never linked.
 // The real function is looked up in its DLL by name.
 //
-// Only calls made once main has started are counted: what the C runtime's
-// start-up makes before it is none of the program's. A failure looks the
+// Only calls made once main has started, and from the program's own code,
+// are counted: what the C runtime's start-up makes before it, and what the
+// C++ runtime and its thread library make for themselves (the exception
+// objects, their thread-local state), are none of the program's. A failure looks the
 // way the real call shows it: its result, errno or the last error, and for
 // reads and writes the stream's error indicator.
 //
@@ -19,6 +21,7 @@
 #include <windows.h>
 
 #include <cerrno>
+#include <cstdint>
 #include <cstdio>
 #include <cstdlib>
 #include <map>
@@ -31,6 +34,7 @@
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 int __real_main(int count, char** arguments);
+void fault_injection_program_code_end();
 char* __real_fgets(char* buffer, int limit, std::FILE* stream);
 int __real_fgetc(std::FILE* stream);
 int __real_ungetc(int byte, std::FILE* stream);
@@ -75,8 +79,15 @@ bool Counting() {
   return armed && !in_seam;
 }
 
+// The program's code comes first in the executable, the runtimes' after
+// it (seam/program_code_end.cpp).
+bool From_Program(const void* site) {
+  return reinterpret_cast<std::uintptr_t>(site) <
+         reinterpret_cast<std::uintptr_t>(&fault_injection_program_code_end);
+}
+
 bool Fails(const char* call, const std::string& target, const void* site) {
-  if (!Counting()) return false;
+  if (!Counting() || !From_Program(site)) return false;
   const Seam_Work work;
   return Should_Fail(call, target, site);
 }
@@ -178,12 +189,6 @@ int __wrap_main(int count, char** arguments) {
   Handle_Names()[Handle_Of(0)] = "stdin";
   Handle_Names()[Handle_Of(1)] = "stdout";
   Handle_Names()[Handle_Of(2)] = "stderr";
-  // The thread library makes the C++ runtime's exception state of the
-  // thread at its first throw; made here, that is none of the program's.
-  try {
-    throw 0;
-  } catch (int) {
-  }
   // Runs before the record is written, which takes memory of its own.
   std::atexit([] { armed = false; });
   armed = true;
@@ -272,7 +277,7 @@ void* __wrap_malloc(std::size_t size) {
     return nullptr;
   }
   void* block = __real_malloc(size);
-  if (Counting() && block != nullptr) {
+  if (Counting() && From_Program(CALL_SITE) && block != nullptr) {
     const Seam_Work work;
     fault_injection::Block_Held(block);
   }
@@ -285,7 +290,7 @@ void* __wrap_realloc(void* block, std::size_t size) {
     return nullptr;
   }
   void* grown = __real_realloc(block, size);
-  if (Counting() && grown != nullptr) {
+  if (Counting() && From_Program(CALL_SITE) && grown != nullptr) {
     const Seam_Work work;
     if (block != nullptr) fault_injection::Block_Released(block);
     fault_injection::Block_Held(grown);
