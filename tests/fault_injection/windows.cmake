@@ -7,16 +7,7 @@
 # counted, not those of the runtime's start-up; and of those only the ones
 # made from the program's own code, not from the C++ runtime's. The sweep that runs it
 # under wine is fault_sweep_test, built natively (tests/windows).
-set(LINECOPY_WINDOWS_WRAPPED_CALLS
-  main fgets fgetc ungetc fwrite fputc fflush setvbuf fclose malloc realloc free)
-# The pointers that seam/windows_calls.cpp defines.
-set(LINECOPY_WINDOWS_IMPORTED_CALLS
-  _wfopen _wopen _wfdopen _chsize_s _get_osfhandle
-  GetFullPathNameW GetFinalPathNameByHandleW GetFileInformationByHandle
-  GetFileInformationByHandleEx GetFileType GetFileAttributesW
-  VirtualAlloc VirtualFree VirtualProtect VirtualQuery
-  MultiByteToWideChar WideCharToMultiByte LCMapStringEx
-  AddVectoredExceptionHandler SetThreadStackGuarantee)
+include(windows_calls.cmake)
 
 add_library(fault_seam OBJECT seam/run_record.cpp seam/record_file_windows.cpp
   seam/windows_calls.cpp)
@@ -30,6 +21,11 @@ add_library(fault_seam_end STATIC seam/program_code_end.cpp)
 add_executable(linecopy_faults ${PROJECT_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(linecopy_faults PRIVATE
   process_entry run_frame text_files failures platform fault_seam fault_seam_end)
-foreach(call IN LISTS LINECOPY_WINDOWS_WRAPPED_CALLS)
+foreach(call IN ITEMS main ${LINECOPY_WINDOWS_WRAPPED_CALLS})
   target_link_options(linecopy_faults PRIVATE "LINKER:--wrap=${call}")
 endforeach()
+
+# The release program's own objects, for the import check of the native
+# build (tests/windows), which cannot name the cross build's targets.
+file(GENERATE OUTPUT ${PROJECT_BINARY_DIR}/linecopy_objects.txt CONTENT
+  "$<JOIN:$<TARGET_OBJECTS:linecopy>;$<TARGET_OBJECTS:process_entry>;$<TARGET_FILE:run_frame>;$<TARGET_FILE:text_files>;$<TARGET_FILE:failures>;$<TARGET_FILE:platform>,\n>\n")

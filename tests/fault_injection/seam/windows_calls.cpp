@@ -45,7 +45,6 @@ int __real_fflush(std::FILE* stream);
 int __real_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size);
 int __real_fclose(std::FILE* stream);
 void* __real_malloc(std::size_t size);
-void* __real_realloc(void* block, std::size_t size);
 void __real_free(void* block);
 }
 // NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
@@ -282,20 +281,6 @@ void* __wrap_malloc(std::size_t size) {
     fault_injection::Block_Held(block);
   }
   return block;
-}
-
-void* __wrap_realloc(void* block, std::size_t size) {
-  if (Fails("realloc", "heap", CALL_SITE)) {
-    Fail_With(ENOMEM);
-    return nullptr;
-  }
-  void* grown = __real_realloc(block, size);
-  if (Counting() && From_Program(CALL_SITE) && grown != nullptr) {
-    const Seam_Work work;
-    if (block != nullptr) fault_injection::Block_Released(block);
-    fault_injection::Block_Held(grown);
-  }
-  return grown;
 }
 
 void __wrap_free(void* block) {
