@@ -150,6 +150,10 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
     return "the guard page that keeps room for a stack overflow under wine; on Windows itself "
            "the system's own guard page does that, and the protection is refused there";
   }
+  if (call.call == "GetFileAttributesW") {
+    return "asked only after an open was refused, to tell a folder; unanswered, the open's own "
+           "error is the one reported";
+  }
   if (call.call == "VirtualQuery") {
     return "memory that cannot be probed is taken for unreadable, and a fault near it for no "
            "run past a stack's end";

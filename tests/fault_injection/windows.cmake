@@ -21,7 +21,7 @@ add_library(fault_seam_end STATIC seam/program_code_end.cpp)
 add_executable(linecopy_faults ${PROJECT_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(linecopy_faults PRIVATE
   process_entry run_frame text_files failures platform fault_seam fault_seam_end)
-foreach(call IN ITEMS main ${LINECOPY_WINDOWS_WRAPPED_CALLS})
+foreach(call IN ITEMS main free ${LINECOPY_WINDOWS_WRAPPED_CALLS})
   target_link_options(linecopy_faults PRIVATE "LINKER:--wrap=${call}")
 endforeach()
 

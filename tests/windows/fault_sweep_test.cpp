@@ -7,6 +7,8 @@
 // fault handler's set-up and the memory probe are seen only when a fault
 // comes.
 #include <algorithm>
+#include <cstdlib>
+#include <fstream>
 #include <set>
 #include <sstream>
 
@@ -23,19 +25,47 @@ using e2e::Scratch_Directory;
 
 struct Sweep_Input {
   const char* name;
-  std::string bytes;
+  // Nothing: there is no input.txt.
+  std::optional<std::string> bytes;
   std::optional<std::string> earlier_output;
+  // A fault in the first write to output.txt.
+  bool plant = false;
+  // The report of the run in which no call fails; none when it copies.
+  std::string clean_report{};
 };
 
 std::ostream& operator<<(std::ostream& out, const Sweep_Input& input) {
   return out << input.name;
 }
 
+const std::string Earlier_Output = "output of an earlier run\n";
+const std::string Long_Lines = std::string(1000, 'a') + "\n" + std::string(5000, 'b');
+const std::string Planted_Fault_Report = "\nraised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n";
+
 const Sweep_Input Inputs[] = {
-    {"one_line", "one line\n", "output of an earlier run\n"},
-    {"long_lines_unterminated", std::string(1000, 'a') + "\n" + std::string(5000, 'b'),
-     std::nullopt},
+    {"one_line", "one line\n", Earlier_Output},
+    {"one_line_fault_planted", "one line\n", Earlier_Output, true, Planted_Fault_Report},
+    // The line storage grows, and the last line has no terminator.
+    {"long_lines_unterminated", Long_Lines, std::nullopt},
+    {"long_lines_unterminated_fault_planted", Long_Lines, std::nullopt, true,
+     Planted_Fault_Report},
+    {"empty", "", std::nullopt},
+    // The look-ahead for a page mark after a terminator, and its push-back.
+    {"page_marks", "a\n\fb\n\f\fc\n\f", Earlier_Output},
+    // A refused open asks whether the name is a folder's.
+    {"input_missing", std::nullopt, Earlier_Output, false,
+     "\nraised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory\n"},
 };
+
+// Where each case leaves the names of the calls that it made fail, for the
+// check that the sweep as a whole fails every swept call.
+void Record_Swept_Calls(const Sweep_Input& input, const std::set<std::string>& calls) {
+  const char* directory = std::getenv("LINECOPY_SWEPT_CALLS");
+  if (directory == nullptr) return;
+  std::filesystem::create_directories(directory);
+  std::ofstream record(std::filesystem::path(directory) / (std::string(input.name) + ".txt"));
+  for (const std::string& call : calls) record << call << '\n';
+}
 
 struct Observed {
   Run_Result result;
@@ -43,16 +73,16 @@ struct Observed {
   std::optional<Trace> trace;
 };
 
-Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode, bool plant) {
+Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode) {
   Scratch_Directory directory;
-  directory.Write_Input(input.bytes);
+  if (input.bytes) directory.Write_Input(*input.bytes);
   if (input.earlier_output) directory.Write_Output(*input.earlier_output);
   Scratch_Directory traces;
   const std::filesystem::path trace_path = traces.Path_Of("trace");
   setenv("LINECOPY_FAULT_AT", std::to_string(fail_at).c_str(), 1);
   setenv("LINECOPY_FAULT_MODE", mode, 1);
   setenv("LINECOPY_FAULT_TRACE", trace_path.c_str(), 1);
-  if (plant) {
+  if (input.plant) {
     setenv("LINECOPY_FAULT_PLANT", "1", 1);
   } else {
     unsetenv("LINECOPY_FAULT_PLANT");
@@ -108,7 +138,7 @@ Trace With_Planted_Fault(Trace trace) {
 }
 
 std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& clean,
-                                    std::size_t fail_at, bool plant, const Observed& run) {
+                                    std::size_t fail_at, const Observed& run) {
   std::vector<std::string> found;
   const Run_Result& result = run.result;
   if (result.timed_out) found.emplace_back("did not end (killed)");
@@ -124,7 +154,7 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
     found.push_back("call " + std::to_string(fail_at) + " was not the failing " + planned.call);
     return found;
   }
-  const Expected_Outcome expected = Expect(plant ? With_Planted_Fault(trace) : trace);
+  const Expected_Outcome expected = Expect(input.plant ? With_Planted_Fault(trace) : trace);
   // A run whose failed calls cannot fail the copy looks like the run
   // without them; with a fault planted, that run fails too.
   const int expected_status = expected.copy_fails ? 1 : clean.result.exit_status;
@@ -149,7 +179,8 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
       found.push_back("output.txt was changed though its create failed or never came: " +
                       (run.output ? Escaped(*run.output) : "(none)"));
     }
-  } else if (!run.output || (*run.output != "\r\n" && !clean.output->starts_with(*run.output))) {
+  } else if (!run.output || !clean.output ||
+             (*run.output != "\r\n" && !clean.output->starts_with(*run.output))) {
     found.emplace_back("output.txt is not a prefix of the clean run's");
   } else if (!Failed_On(trace, "fclose", "output.txt") && !Failed_On(trace, "fflush", "output.txt") &&
              run.output->size() < Up_To_Last_Line_End(result.standard_output).size()) {
@@ -177,20 +208,16 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
   return found;
 }
 
-class Windows_Fault_Sweep : public testing::TestWithParam<std::tuple<Sweep_Input, bool>> {};
+class Windows_Fault_Sweep : public testing::TestWithParam<Sweep_Input> {};
 
 TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
-  const auto& [input, plant] = GetParam();
-  const Observed clean = Run_Copy(input, 0, "once", plant);
+  const Sweep_Input& input = GetParam();
+  const Observed clean = Run_Copy(input, 0, "once");
   ASSERT_TRUE(clean.trace.has_value()) << "the run without a failure left no record";
-  ASSERT_TRUE(clean.output.has_value());
-  if (!plant) {
-    ASSERT_EQ(clean.result.exit_status, 0) << testing::PrintToString(clean.result);
-  } else {
-    ASSERT_EQ(Without_Carriage_Returns(clean.result.standard_error),
-              "\nraised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION\n");
-  }
+  ASSERT_EQ(Without_Carriage_Returns(clean.result.standard_error), input.clean_report);
+  ASSERT_EQ(clean.result.exit_status, input.clean_report.empty() ? 0 : 1);
   std::set<std::string> sites;
+  std::set<std::string> swept_calls;
   long runs = 0;
   const std::vector<Traced_Call>& calls = clean.trace->calls;
   for (std::size_t fail_at = 1; fail_at <= calls.size(); ++fail_at) {
@@ -199,13 +226,14 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
     // and only the exit status tells; the report rows see to it.
     if (planned.target == "stderr") continue;
     if (!sites.insert(planned.call + '@' + planned.site).second) continue;
+    swept_calls.insert(planned.call);
     for (const char* mode : {"once", "persist"}) {
-      const Observed run = Run_Copy(input, fail_at, mode, plant);
+      const Observed run = Run_Copy(input, fail_at, mode);
       ++runs;
-      const std::vector<std::string> deviations = Deviations(input, clean, fail_at, plant, run);
+      const std::vector<std::string> deviations = Deviations(input, clean, fail_at, run);
       if (deviations.empty()) continue;
       std::ostringstream message;
-      message << input.name << (plant ? ", fault planted" : "") << ", " << mode
+      message << input.name << ", " << mode
               << ": failing call " << fail_at << " (" << planned.call << " of " << planned.target
               << " at " << planned.site << "):";
       for (const std::string& deviation : deviations) message << "\n  " << deviation;
@@ -213,16 +241,13 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
       ADD_FAILURE() << message.str();
     }
   }
+  Record_Swept_Calls(input, swept_calls);
   std::cout << "windows fault sweep: " << runs << " runs over " << sites.size()
             << " call sites\n";
 }
 
-INSTANTIATE_TEST_SUITE_P(Inputs, Windows_Fault_Sweep,
-                         testing::Combine(testing::ValuesIn(Inputs), testing::Bool()),
-                         [](const auto& info) {
-                           return std::string(std::get<0>(info.param).name) +
-                                  (std::get<1>(info.param) ? "_fault_planted" : "");
-                         });
+INSTANTIATE_TEST_SUITE_P(Inputs, Windows_Fault_Sweep, testing::ValuesIn(Inputs),
+                         testing::PrintToStringParamName());
 
 }  // namespace
 }  // namespace fault_injection
