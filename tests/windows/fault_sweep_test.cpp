@@ -191,16 +191,12 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
   if (!closing_failed && !trace.open_at_exit.empty()) {
     found.push_back("left " + trace.open_at_exit.front() + " open");
   }
-  // The C++ runtime's thread support keeps a few blocks for good once the
-  // first exception is thrown; the run without the failure holds those. A
-  // failure adds the exception being reported, which the exit outlives.
-  const bool adds_exception = expected.copy_fails && clean.result.exit_status == 0;
   // A close that fails in the program-end closing stops the walk, and the
   // records of the files there stay held.
   // A release that fails leaves its region held, which is why it cannot
   // fail the copy.
   const bool release_failed = Failed_On(trace, "VirtualFree", "release");
-  if (!closing_failed && !release_failed && trace.held_blocks > clean.trace->held_blocks + (adds_exception ? 1 : 0)) {
+  if (!closing_failed && !release_failed && trace.held_blocks > clean.trace->held_blocks) {
     found.push_back("held " + std::to_string(trace.held_blocks) + " heap blocks or regions at " +
                     "exit, the run without the failure " +
                     std::to_string(clean.trace->held_blocks));
@@ -216,6 +212,12 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
   ASSERT_TRUE(clean.trace.has_value()) << "the run without a failure left no record";
   ASSERT_EQ(Without_Carriage_Returns(clean.result.standard_error), input.clean_report);
   ASSERT_EQ(clean.result.exit_status, input.clean_report.empty() ? 0 : 1);
+  // A report ends the process where it stands, with what it held; a copy
+  // that ends well has let go of everything.
+  if (input.clean_report.empty()) {
+    ASSERT_EQ(clean.trace->held_blocks, 0);
+    ASSERT_TRUE(clean.trace->open_at_exit.empty());
+  }
   std::set<std::string> sites;
   std::set<std::string> swept_calls;
   long runs = 0;
