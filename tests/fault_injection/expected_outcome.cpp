@@ -1,7 +1,9 @@
 #include "expected_outcome.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -28,12 +30,26 @@ std::string System_Text(int error_number) {
   return Escaped_For_Pattern(std::strerror(error_number));
 }
 
-// The Windows C runtime's text where it is not the host's: the table is
-// built natively, the program under wine.
-std::string Windows_Text(int error_number) {
-  if (error_number == ENOMEM) return "Not enough space";
-  return System_Text(error_number);
-}
+// The Windows calls whose failure refuses the open of a file, and the
+// error number that the Windows seam gives each. The Windows C runtime has
+// the same texts for these numbers as the host's, on which the table runs.
+struct Refusal {
+  std::string_view call;
+  int error_number;
+};
+constexpr Refusal Windows_Refusals[] = {
+    {"_wfopen", EACCES},
+    {"_wopen", EACCES},
+    {"_wfdopen", EMFILE},
+    {"_chsize_s", ENOSPC},
+    {"_get_osfhandle", EBADF},
+    {"GetFileType", EIO},
+    {"GetFullPathNameW", EINVAL},
+    {"GetFileInformationByHandleEx", EIO},
+    {"LCMapStringEx", EINVAL},
+    {"MultiByteToWideChar", EILSEQ},
+    {"WideCharToMultiByte", EILSEQ},
+};
 
 Expected_Outcome Report(const std::string& kind, const std::string& message) {
   const std::string pattern = "\nraised " + kind + " : " + message + "\n";
@@ -63,20 +79,10 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(error_number));
   }
-  if (call == "_wfopen" || call == "_wopen" || call == "_wfdopen" || call == "_chsize_s" ||
-      call == "_get_osfhandle" || call == "GetFileType" || call == "GetFileInformationByHandleEx" ||
-      call == "GetFullPathNameW" || call == "LCMapStringEx" || call == "MultiByteToWideChar" ||
-      call == "WideCharToMultiByte") {
-    const int error_number = call == "_wfopen" || call == "_wopen"    ? EACCES
-                             : call == "_wfdopen"                     ? EMFILE
-                             : call == "_chsize_s"                    ? ENOSPC
-                             : call == "_get_osfhandle"               ? EBADF
-                             : call == "GetFullPathNameW" || call == "LCMapStringEx" ? EINVAL
-                             : call == "MultiByteToWideChar" || call == "WideCharToMultiByte"
-                                 ? EILSEQ
-                                 : EIO;
+  if (const auto refusal = std::ranges::find(Windows_Refusals, call, &Refusal::call);
+      refusal != std::end(Windows_Refusals)) {
     return Report(Io_Prefix + "USE_ERROR",
-                  Escaped_For_Pattern(target) + ": " + Windows_Text(error_number));
+                  Escaped_For_Pattern(target) + ": " + System_Text(refusal->error_number));
   }
   // A processor fault planted in the call; the trace shows it as a failure.
   if (call == "fault") return Report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION");

@@ -1,11 +1,12 @@
 // The fault sweep of the Windows build: linecopy_faults.exe under wine,
 // each call site of a copy made to fail in turn, once and for good, with
 // the expected outcomes of the Linux sweep's table. A call site is failed
-// where the copy first reaches it, so that the sweep stays within its
-// budget under wine. Each input is also copied with a fault planted in
-// the first write to output.txt, and the calls of that run swept too: the
-// fault handler's set-up and the memory probe are seen only when a fault
-// comes.
+// where the copy first reaches it with each thing it works on (a query of
+// a standard stream is not one of input.txt), not at every later pass, so
+// that the sweep stays within its budget under wine. Some inputs are also
+// copied with a fault planted in the first write to output.txt, and the
+// calls of that run swept too: the fault handler's set-up and the memory
+// probe are seen only when a fault comes.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>
@@ -47,8 +48,7 @@ const Sweep_Input Inputs[] = {
     {"one_line_fault_planted", "one line\n", Earlier_Output, true, Planted_Fault_Report},
     // The line storage grows, and the last line has no terminator.
     {"long_lines_unterminated", Long_Lines, std::nullopt},
-    {"long_lines_unterminated_fault_planted", Long_Lines, std::nullopt, true,
-     Planted_Fault_Report},
+    {"long_lines_unterminated_fault_planted", Long_Lines, std::nullopt, true, Planted_Fault_Report},
     {"empty", "", std::nullopt},
     // The look-ahead for a page mark after a terminator, and its push-back.
     {"page_marks", "a\n\fb\n\f\fc\n\f", Earlier_Output},
@@ -120,8 +120,9 @@ bool Opened_Output(const Trace& trace) {
 bool Created_Output(const Trace& trace) {
   if (!Opened_Output(trace)) return false;
   return std::ranges::none_of(trace.calls, [](const Traced_Call& call) {
-    return call.failed && call.target == "output.txt" && call.call != "fwrite" &&
-           call.call != "fputc" && call.call != "fflush" && call.call != "fclose";
+    return call.failed && call.target == "output.txt" && !Cannot_Fail_Because(call) &&
+           call.call != "fwrite" && call.call != "fputc" && call.call != "fflush" &&
+           call.call != "fclose";
   });
 }
 
@@ -162,9 +163,9 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
     found.push_back("exit status " + std::to_string(result.exit_status) + ", not " +
                     std::to_string(expected_status));
   }
-  if (expected.copy_fails ? !std::regex_match(Without_Carriage_Returns(result.standard_error),
-                                              expected.report)
-                          : result.standard_error != clean.result.standard_error) {
+  if (expected.copy_fails
+          ? !std::regex_match(Without_Carriage_Returns(result.standard_error), expected.report)
+          : result.standard_error != clean.result.standard_error) {
     found.push_back("standard error " + Escaped(result.standard_error) + " is not " +
                     (expected.copy_fails ? "the report " + Escaped(expected.report_text)
                                          : "the run's without the failure"));
@@ -182,12 +183,13 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Observed& cl
   } else if (!run.output || !clean.output ||
              (*run.output != "\r\n" && !clean.output->starts_with(*run.output))) {
     found.emplace_back("output.txt is not a prefix of the clean run's");
-  } else if (!Failed_On(trace, "fclose", "output.txt") && !Failed_On(trace, "fflush", "output.txt") &&
+  } else if (!Failed_On(trace, "fclose", "output.txt") &&
+             !Failed_On(trace, "fflush", "output.txt") &&
              run.output->size() < Up_To_Last_Line_End(result.standard_output).size()) {
     found.emplace_back("a line that reached standard output is missing from output.txt");
   }
-  const bool closing_failed = expected.report_text.find("PROGRAM_ERROR : finalize") !=
-                              std::string::npos;
+  const bool closing_failed =
+      expected.report_text.find("PROGRAM_ERROR : finalize") != std::string::npos;
   if (!closing_failed && !trace.open_at_exit.empty()) {
     found.push_back("left " + trace.open_at_exit.front() + " open");
   }
@@ -227,7 +229,7 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
     // The report's own writes: a report that cannot be written is lost,
     // and only the exit status tells; the report rows see to it.
     if (planned.target == "stderr") continue;
-    if (!sites.insert(planned.call + '@' + planned.site).second) continue;
+    if (!sites.insert(planned.call + '@' + planned.site + " of " + planned.target).second) continue;
     swept_calls.insert(planned.call);
     for (const char* mode : {"once", "persist"}) {
       const Observed run = Run_Copy(input, fail_at, mode);
@@ -235,9 +237,8 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
       const std::vector<std::string> deviations = Deviations(input, clean, fail_at, run);
       if (deviations.empty()) continue;
       std::ostringstream message;
-      message << input.name << ", " << mode
-              << ": failing call " << fail_at << " (" << planned.call << " of " << planned.target
-              << " at " << planned.site << "):";
+      message << input.name << ", " << mode << ": failing call " << fail_at << " (" << planned.call
+              << " of " << planned.target << " at " << planned.site << "):";
       for (const std::string& deviation : deviations) message << "\n  " << deviation;
       message << "\n  " << testing::PrintToString(run.result);
       ADD_FAILURE() << message.str();
@@ -245,7 +246,7 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
   }
   Record_Swept_Calls(input, swept_calls);
   std::cout << "windows fault sweep: " << runs << " runs over " << sites.size()
-            << " call sites\n";
+            << " call sites and what they worked on\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Windows_Fault_Sweep, testing::ValuesIn(Inputs),

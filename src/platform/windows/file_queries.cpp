@@ -187,10 +187,9 @@ File_Status Query_File(std::FILE* stream) {
       result.error_number = ENOMEM;
       return result;
     }
-    result.identity =
-        File_Identity{*volume,
-                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
-                      Stamp_Of(times, size)};
+    result.identity = File_Identity{
+        *volume, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+        Stamp_Of(times, size)};
     return result;
   }
   // wine gives a handle that the process inherited (standard output sent
@@ -215,9 +214,8 @@ File_Status Query_File(std::FILE* stream) {
     result.error_number = ENOMEM;
     return result;
   }
-  result.identity =
-      File_Identity{*volume, index,
-                    Stamp_Of(times, static_cast<std::uint64_t>(sizes.EndOfFile.QuadPart))};
+  result.identity = File_Identity{
+      *volume, index, Stamp_Of(times, static_cast<std::uint64_t>(sizes.EndOfFile.QuadPart))};
   return result;
 }
 

@@ -100,10 +100,10 @@ Function* Real(const wchar_t* module, const char* name) {
 }
 
 // The real function, looked up once.
-#define REAL(module, function)                                                   \
-  ([] {                                                                          \
-    static auto* const real = Real<decltype(::function)>(module, #function);      \
-    return real;                                                                 \
+#define REAL(module, function)                                               \
+  ([] {                                                                      \
+    static auto* const real = Real<decltype(::function)>(module, #function); \
+    return real;                                                             \
   }())
 #define KERNEL32 L"kernel32.dll"
 #define MSVCRT L"msvcrt.dll"
@@ -156,8 +156,7 @@ void Drop_Buffer(std::FILE* stream) {
 // A write to a disk file fails for want of room; to anything else, as to a
 // pipe whose reader has gone.
 int Write_Error(std::FILE* stream) {
-  return REAL(KERNEL32, GetFileType)(Handle_Of(_fileno(stream))) == FILE_TYPE_DISK ? ENOSPC
-                                                                                     : EPIPE;
+  return REAL(KERNEL32, GetFileType)(Handle_Of(_fileno(stream))) == FILE_TYPE_DISK ? ENOSPC : EPIPE;
 }
 
 void Plant_Fault_At_First_Write(std::FILE* stream) {
@@ -258,8 +257,8 @@ int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) 
 // The stream is closed all the same, as a close that fails does.
 int __wrap_fclose(std::FILE* stream) {
   const bool fail = Fails("fclose", Target_Of(stream), CALL_SITE);
-  const int error_number = fail && fault_injection::Is_Output_Stream(stream) ? Write_Error(stream)
-                                                                             : EIO;
+  const int error_number =
+      fail && fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO;
   if (Counting()) {
     const Seam_Work work;
     fault_injection::Stream_Closed(stream);
@@ -427,16 +426,14 @@ BOOL WINAPI Wrapped_VirtualFree(LPVOID address, SIZE_T size, DWORD kind) {
   return freed;
 }
 
-BOOL WINAPI Wrapped_VirtualProtect(LPVOID address, SIZE_T size, DWORD protection,
-                                   PDWORD previous) {
+BOOL WINAPI Wrapped_VirtualProtect(LPVOID address, SIZE_T size, DWORD protection, PDWORD previous) {
   if (Fails("VirtualProtect", "stack-guard", CALL_SITE)) {
     return Failed<BOOL>(FALSE, ERROR_INVALID_ADDRESS);
   }
   return REAL(KERNEL32, VirtualProtect)(address, size, protection, previous);
 }
 
-SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION region,
-                                   SIZE_T size) {
+SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION region, SIZE_T size) {
   if (Fails("VirtualQuery", "probe", CALL_SITE)) {
     return Failed<SIZE_T>(0, ERROR_INVALID_PARAMETER);
   }
@@ -466,8 +463,8 @@ int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide,
 }
 
 int WINAPI Wrapped_LCMapStringEx(LPCWSTR locale, DWORD flags, LPCWSTR source, int length,
-                                 LPWSTR mapped, int room, LPNLSVERSIONINFO version,
-                                 LPVOID reserved, LPARAM handle) {
+                                 LPWSTR mapped, int room, LPNLSVERSIONINFO version, LPVOID reserved,
+                                 LPARAM handle) {
   if (Fails("LCMapStringEx", name_in_hand, CALL_SITE)) {
     return Failed(0, ERROR_INVALID_PARAMETER);
   }
