@@ -79,7 +79,7 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(error_number));
   }
-  if (const auto refusal = std::ranges::find(Windows_Refusals, call, &Refusal::call);
+  if (const auto* const refusal = std::ranges::find(Windows_Refusals, call, &Refusal::call);
       refusal != std::end(Windows_Refusals)) {
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(refusal->error_number));
