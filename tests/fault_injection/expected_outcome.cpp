@@ -165,7 +165,8 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
            "run past a stack's end";
   }
   if (call.call == "GetFinalPathNameByHandleW") {
-    return "without the final path no volume is told, and files are told apart by their index";
+    return "a handle without a final path has its volume told by none, as one that the process "
+           "inherited has under wine, and files are then told apart by their index";
   }
   if (call.call == "GetFileInformationByHandle") {
     return "the file's identity is then taken from its id, as for a handle that wine gives "
