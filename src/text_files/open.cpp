@@ -73,6 +73,9 @@ using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
 // a regular file), and whether it may be emptied on what it is and which
 // file it is: one that cannot be told is neither read nor written.
 void Refuse_Untold_Or_Directory(const char* name, const platform::File_Status& status) {
+  if (status.error_number == ENOMEM) {
+    Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
+  }
   if (status.error_number != 0) Refuse(name, status.error_number);
   if (status.kind == platform::File_Kind::Directory) Refuse(name, EISDIR);
 }

@@ -1,4 +1,7 @@
+#include <cerrno>
 #include <cstdio>
+
+#include "failures/kinds.h"
 
 #include "text_files/internal.h"
 
@@ -18,8 +21,12 @@ void Set_Up_Standard_File(Text_File file, std::FILE* stream, const char* name, F
   file->passed_name = name;
   file->mode = mode;
   // A standard stream whose kind cannot be told is used all the same, as
-  // one that is no regular file and is the same file as none.
+  // one that is no regular file and is the same file as none; but not for
+  // want of memory, which would let the input be standard output unseen.
   const platform::File_Status status = platform::Query_File(stream);
+  if (status.error_number == ENOMEM) {
+    failures::Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
+  }
   file->is_regular_file = status.kind == platform::File_Kind::Regular;
   file->identity = status.identity;
   file->is_system_file = true;

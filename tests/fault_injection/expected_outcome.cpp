@@ -1,7 +1,9 @@
 #include "expected_outcome.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <iterator>
 #include <set>
 #include <utility>
 
@@ -28,6 +30,27 @@ std::string System_Text(int error_number) {
   return Escaped_For_Pattern(std::strerror(error_number));
 }
 
+// The Windows calls whose failure refuses the open of a file, and the
+// error number that the Windows seam gives each. Each sweep builds the
+// table for the program's own platform, so the texts are the program's.
+struct Refusal {
+  std::string_view call;
+  int error_number;
+};
+constexpr Refusal Windows_Refusals[] = {
+    {"_wfopen", EACCES},
+    {"_wopen", EACCES},
+    {"_wfdopen", EMFILE},
+    {"_chsize_s", ENOSPC},
+    {"_get_osfhandle", EBADF},
+    {"GetFileType", EIO},
+    {"GetFullPathNameW", EINVAL},
+    {"GetFileInformationByHandleEx", EIO},
+    {"LCMapStringEx", EINVAL},
+    {"MultiByteToWideChar", EILSEQ},
+    {"WideCharToMultiByte", EILSEQ},
+};
+
 Expected_Outcome Report(const std::string& kind, const std::string& message) {
   const std::string pattern = "\nraised " + kind + " : " + message + "\n";
   return {true, std::regex(pattern), pattern};
@@ -50,6 +73,19 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
     return Report(Io_Prefix + "USE_ERROR",
                   Escaped_For_Pattern(target) + ": " + System_Text(error_number));
   }
+  if (const auto* const refusal = std::ranges::find(Windows_Refusals, call, &Refusal::call);
+      refusal != std::end(Windows_Refusals)) {
+    return Report(Io_Prefix + "USE_ERROR",
+                  Escaped_For_Pattern(target) + ": " + System_Text(refusal->error_number));
+  }
+  // A processor fault planted in the call; the trace shows it as a failure.
+  if (call == "fault") return Report("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION");
+  if (call == "AddVectoredExceptionHandler") return Report("STORAGE_ERROR", "heap exhausted");
+  if (call == "SetThreadStackGuarantee") {
+    return Report("PROGRAM_ERROR", "processor faults cannot be caught: SetThreadStackGuarantee: " +
+                                       System_Text(EINVAL));
+  }
+  if (call == "VirtualAlloc") return Report("STORAGE_ERROR", "line storage exhausted");
   if (call == "fgets" || call == "fgetc" || call == "ungetc" || call == "fputc") {
     return Report(Io_Prefix + "DEVICE_ERROR", Source_Position);
   }
@@ -78,6 +114,13 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   return Report("(no expectation for a failing " + call + ")", "");
 }
 
+// A call of an open after the stream was had, whose failure refuses it.
+bool Refuses_The_Open(const std::string& call) {
+  return call == "fstat" || call == "ftruncate" || call == "_chsize_s" ||
+         call == "_get_osfhandle" || call == "GetFileType" ||
+         call == "GetFileInformationByHandleEx";
+}
+
 }  // namespace
 
 std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
@@ -99,6 +142,36 @@ std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call) {
            "and it is let go all the same";
   }
   if (call.call == "munmap") return "the driver's stack is let go after the copy has ended";
+  if (call.call == "VirtualFree") {
+    return "the line's storage is let go only at its end, and a region left held is the "
+           "process's until it exits";
+  }
+  if (call.call == "VirtualProtect") {
+    return "the guard page that keeps room for a stack overflow under wine; on Windows itself "
+           "the system's own guard page does that, and the protection is refused there";
+  }
+  if (call.call == "GetFileAttributesW") {
+    return "asked only after an open was refused, to tell a folder; unanswered, the open's own "
+           "error is the one reported";
+  }
+  if (call.call == "VirtualQuery") {
+    return "memory that cannot be probed is taken for unreadable, and a fault near it for no "
+           "run past a stack's end";
+  }
+  if (call.call == "GetFinalPathNameByHandleW") {
+    return "a handle without a final path has its volume told by none, as one that the process "
+           "inherited has under wine, and files are then told apart by their index";
+  }
+  if (call.call == "GetFileInformationByHandle") {
+    return "the file's identity is then taken from its id, as for a handle that wine gives "
+           "no volume";
+  }
+  if ((call.call == "_get_osfhandle" || call.call == "GetFileType" ||
+       call.call == "GetFileInformationByHandleEx") &&
+      Is_Standard(call.target)) {
+    return "a standard stream that cannot be told is taken for one that is no regular file and "
+           "is the same file as none";
+  }
   return std::nullopt;
 }
 
@@ -107,7 +180,8 @@ Expected_Outcome Expect(const Trace& trace) {
   const Traced_Call* previous = nullptr;
   bool copying = false;
   for (const Traced_Call& call : trace.calls) {
-    if (deciding == nullptr && call.call == "open" && call.target == "output.txt") {
+    if (deciding == nullptr && (call.call == "open" || call.call == "_wopen") &&
+        call.target == "output.txt") {
       copying = !call.failed;
     }
     // A close flushes and then closes: a failure of both is one failure.
@@ -119,7 +193,7 @@ Expected_Outcome Expect(const Trace& trace) {
     if (deciding == nullptr) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
     } else if ((call.call == "fflush" || call.call == "fclose" || call.call == "fputc") &&
-               deciding->call != "fstat" && deciding->call != "ftruncate") {
+               !Refuses_The_Open(deciding->call)) {
       // After a refused open, the close of its stream is no close of an
       // open file, and its failure is of no account.
       return Report("PROGRAM_ERROR", "finalize/adjust raised exception");

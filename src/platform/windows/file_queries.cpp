@@ -6,6 +6,7 @@
 #include <cstring>
 #include <cwchar>
 #include <memory>
+#include <optional>
 
 #include "platform/platform.h"
 #include "platform/windows/wide_names.h"
@@ -65,8 +66,9 @@ class Digest {
 };
 
 // The handle's final path in the form flags asks for, in as much room as it
-// takes; its length without the NUL, or 0.
-DWORD Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
+// takes; its length without the NUL, 0 when the system tells none, or
+// nothing when the room cannot be had.
+std::optional<DWORD> Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
   DWORD room = 0;
   for (;;) {
     const DWORD length = GetFinalPathNameByHandleW(handle, path.get(), room, flags);
@@ -75,7 +77,7 @@ DWORD Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
     // Too little room: length is the room needed, the NUL included.
     room = length;
     path = Allocate<wchar_t>(room);
-    if (path == nullptr) return 0;
+    if (path == nullptr) return std::nullopt;
   }
 }
 
@@ -83,15 +85,21 @@ DWORD Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
 // that its final path runs through, the path without the part inside the
 // volume: under wine every Unix file system of a drive has the drive's
 // serial number, or none, but a root of its own. 0 when no root is told:
-// wine has no path for a handle that the process inherited.
-std::uint64_t Volume_Of(HANDLE handle, DWORD serial) {
+// wine has no path for a handle that the process inherited. Nothing when
+// the heap has no room for the paths: a volume told by none would take two
+// files of one index on two file systems for one.
+std::optional<std::uint64_t> Volume_Of(HANDLE handle, DWORD serial) {
   Block<wchar_t> whole;
   Block<wchar_t> inside;
-  const DWORD whole_length = Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, whole);
-  const DWORD inside_length = Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE, inside);
-  if (whole_length == 0 || inside_length == 0 || inside_length > whole_length) return 0;
-  const DWORD root_length = whole_length - inside_length;
-  if (std::wmemcmp(whole.get() + root_length, inside.get(), inside_length) != 0) return 0;
+  const std::optional<DWORD> whole_length =
+      Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_DOS, whole);
+  if (!whole_length) return std::nullopt;
+  const std::optional<DWORD> inside_length =
+      Final_Path(handle, FILE_NAME_NORMALIZED | VOLUME_NAME_NONE, inside);
+  if (!inside_length) return std::nullopt;
+  if (*whole_length == 0 || *inside_length == 0 || *inside_length > *whole_length) return 0;
+  const DWORD root_length = *whole_length - *inside_length;
+  if (std::wmemcmp(whole.get() + root_length, inside.get(), *inside_length) != 0) return 0;
   Digest digest;
   digest.Add(serial);
   digest.Add_Bytes(whole.get(), root_length * sizeof(wchar_t));
@@ -174,10 +182,14 @@ File_Status Query_File(std::FILE* stream) {
     const std::uint64_t size =
         (std::uint64_t{information.nFileSizeHigh} << 32) | information.nFileSizeLow;
     result.is_empty = size == 0;
-    result.identity =
-        File_Identity{Volume_Of(handle, information.dwVolumeSerialNumber),
-                      (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
-                      Stamp_Of(times, size)};
+    const std::optional<std::uint64_t> volume = Volume_Of(handle, information.dwVolumeSerialNumber);
+    if (!volume) {
+      result.error_number = ENOMEM;
+      return result;
+    }
+    result.identity = File_Identity{
+        *volume, (std::uint64_t{information.nFileIndexHigh} << 32) | information.nFileIndexLow,
+        Stamp_Of(times, size)};
     return result;
   }
   // wine gives a handle that the process inherited (standard output sent
@@ -196,9 +208,14 @@ File_Status Query_File(std::FILE* stream) {
   std::memcpy(&index, id_information.FileId.Identifier, sizeof index);
   result.kind = sizes.Directory ? File_Kind::Directory : File_Kind::Regular;
   result.is_empty = sizes.EndOfFile.QuadPart == 0;
-  result.identity =
-      File_Identity{Volume_Of(handle, static_cast<DWORD>(id_information.VolumeSerialNumber)), index,
-                    Stamp_Of(times, static_cast<std::uint64_t>(sizes.EndOfFile.QuadPart))};
+  const std::optional<std::uint64_t> volume =
+      Volume_Of(handle, static_cast<DWORD>(id_information.VolumeSerialNumber));
+  if (!volume) {
+    result.error_number = ENOMEM;
+    return result;
+  }
+  result.identity = File_Identity{
+      *volume, index, Stamp_Of(times, static_cast<std::uint64_t>(sizes.EndOfFile.QuadPart))};
   return result;
 }
 

@@ -6,6 +6,7 @@
 #include <windows.h>
 
 #include <algorithm>
+#include <cerrno>
 #include <iterator>
 
 #include "platform/platform.h"
@@ -109,15 +110,16 @@ LONG CALLBACK On_Exception(EXCEPTION_POINTERS* exception) {
 // stack grow through guard pages for its last stretch. Where that part of
 // the stack is still only reserved, as on Windows itself, the protection
 // cannot be set and the system's own guard page does the work.
-void Keep_Room_For_Stack_Overflow() {
+bool Keep_Room_For_Stack_Overflow() {
   ULONG room = Stack_Overflow_Room;
-  SetThreadStackGuarantee(&room);
+  if (SetThreadStackGuarantee(&room) == 0) return false;
   ULONG_PTR low = 0;
   ULONG_PTR high = 0;
   GetCurrentThreadStackLimits(&low, &high);
   DWORD previous = 0;
   VirtualProtect(reinterpret_cast<void*>(low + Page_Size + Stack_Overflow_Room + Page_Size),
                  Page_Size, PAGE_READWRITE | PAGE_GUARD, &previous);
+  return true;
 }
 
 }  // namespace
@@ -125,8 +127,14 @@ void Keep_Room_For_Stack_Overflow() {
 std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   catching_thread = GetCurrentThreadId();
-  Keep_Room_For_Stack_Overflow();
-  AddVectoredExceptionHandler(1, On_Exception);
+  // Its one failure is a room larger than the thread's stack can keep.
+  if (!Keep_Room_For_Stack_Overflow()) {
+    return Set_Up_Failure{.step = "SetThreadStackGuarantee", .error_number = EINVAL};
+  }
+  // The handler's entry in the system's list is all that it allocates.
+  if (AddVectoredExceptionHandler(1, On_Exception) == nullptr) {
+    return Set_Up_Failure{.no_memory = true};
+  }
   return std::nullopt;
 }
 

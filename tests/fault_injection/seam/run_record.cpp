@@ -1,8 +1,5 @@
 #include "run_record.h"
 
-#include <fcntl.h>
-#include <unistd.h>
-
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -13,12 +10,6 @@
 #include <set>
 #include <string_view>
 #include <vector>
-
-// The record itself is written past the wrappers.
-// NOLINTBEGIN(bugprone-reserved-identifier)
-extern "C" int __real_open(const char* name, int flags, ...) asm("__real_" LINECOPY_SYMBOL_open);
-extern "C" int __real_close(int descriptor) asm("__real_" LINECOPY_SYMBOL_close);
-// NOLINTEND(bugprone-reserved-identifier)
 
 namespace fault_injection {
 
@@ -104,16 +95,7 @@ class Run_Record {
       }
     }
     text += "blocks " + std::to_string(blocks_.size()) + '\n';
-    const int descriptor =
-        __real_open(trace_path_.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-    if (descriptor < 0) return;
-    std::string_view rest = text;
-    while (!rest.empty()) {
-      const ssize_t written = write(descriptor, rest.data(), rest.size());
-      if (written <= 0) break;
-      rest.remove_prefix(static_cast<std::size_t>(written));
-    }
-    __real_close(descriptor);
+    Write_Record_File(trace_path_, text);
   }
 
   long fail_at_;
@@ -133,6 +115,10 @@ Run_Record& Record() {
 }
 
 }  // namespace
+
+void Start_Record() {
+  Record();
+}
 
 bool Should_Fail(const char* call, const std::string& target, const void* site) {
   return Record().Should_Fail(call, target, site);

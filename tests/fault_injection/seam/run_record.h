@@ -15,8 +15,13 @@
 
 #include <cstdio>
 #include <string>
+#include <string_view>
 
 namespace fault_injection {
+
+// Makes the record now, so that it is written at exit after everything
+// that was set up after it; else the first counted call makes it.
+void Start_Record();
 
 // Counts the call and tells whether it is to fail. target names what the
 // call works on: a file name, "stdin", "stdout", "stderr", "heap" or
@@ -36,5 +41,9 @@ bool Is_Output_Stream(std::FILE* stream);
 
 void Block_Held(void* block);
 void Block_Released(void* block);
+
+// Writes text to the file at path past the wrappers, so that writing the
+// record is no call of the program's. Defined per platform.
+void Write_Record_File(const std::string& path, std::string_view text);
 
 }  // namespace fault_injection

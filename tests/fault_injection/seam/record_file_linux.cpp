@@ -1,0 +1,24 @@
+#include <fcntl.h>
+#include <unistd.h>
+
+#include "run_record.h"
+
+// NOLINTBEGIN(bugprone-reserved-identifier)
+extern "C" int __real_open(const char* name, int flags, ...) asm("__real_" LINECOPY_SYMBOL_open);
+extern "C" int __real_close(int descriptor) asm("__real_" LINECOPY_SYMBOL_close);
+// NOLINTEND(bugprone-reserved-identifier)
+
+namespace fault_injection {
+
+void Write_Record_File(const std::string& path, std::string_view text) {
+  const int descriptor = __real_open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
+  if (descriptor < 0) return;
+  while (!text.empty()) {
+    const ssize_t written = write(descriptor, text.data(), text.size());
+    if (written <= 0) break;
+    text.remove_prefix(static_cast<std::size_t>(written));
+  }
+  __real_close(descriptor);
+}
+
+}  // namespace fault_injection
