@@ -195,7 +195,7 @@ using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
 // What could not be had for the fault handler at start-up.
 struct Set_Up_Failure {
   // Memory; otherwise the step that the system refused, by the system's
-  // own name for it, and the error number that it gave.
+  // own name for it, and the refusal as an error number of the C library.
   bool no_memory = false;
   const char* step = "";
   int error_number = 0;

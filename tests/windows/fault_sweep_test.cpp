@@ -5,8 +5,8 @@
 // query of a standard stream is not one of input.txt), not at every later
 // pass, so that the sweep stays within its budget under wine. Some inputs
 // are also copied with a fault planted in the first write to output.txt,
-// and the calls of that run swept too: the fault handler's set-up and the
-// memory probe are seen only when a fault comes.
+// and the calls of that run swept too: the memory probe is reached only
+// when a fault comes.
 #include <algorithm>
 #include <cstdlib>
 #include <fstream>

@@ -14,8 +14,8 @@
 // reads and writes the stream's error indicator.
 //
 // LINECOPY_FAULT_PLANT, when set, makes the first write to output.txt load
-// from address 0: a fault to be handled, so that a run sees whether the
-// fault handler was set up, and what the probe of memory tells.
+// from address 0: a fault to be handled, so that a run sees the handler
+// report it and what the probe of memory tells.
 #include <fcntl.h>
 #include <io.h>
 #include <windows.h>
