@@ -17,9 +17,14 @@ ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format cl
   g++-s390x-linux-gnu g++-riscv64-linux-gnu g++-arm-linux-gnueabihf g++-mips64el-linux-gnuabi64 \
   python3
 
-# The slowest unit takes some 15 s on a busy machine; one that takes five
-# minutes has hung clang-tidy (one once spun for 21 CPU-minutes).
-tidy_seconds=300
+# The slowest unit takes some 15 s on a busy machine; one that takes two
+# minutes has hung clang-tidy. clang-tidy 16's check of optional accesses
+# (bugprone-unchecked-optional-access) now and then spins in its solver,
+# for 21 CPU-minutes once: on about one run in 25 of bench/runner/main.cpp.
+# The solver's work follows the addresses of its objects, which differ from
+# run to run, so a unit stopped at the limit is checked once more; stopped
+# twice, it fails.
+tidy_seconds=120
 
 # The compile databases, in the order in which they claim a unit: each
 # unit is checked once, with the flags of the first build that compiles
@@ -82,11 +87,16 @@ set_tidy_extra() {
 # clang-tidy on one unit, within its time limit; its findings go to
 # standard error, and a failed unit leaves its log as <log>.failed.
 tidy_unit() {
-  local tree=$1 unit=$2 log=$3 extra=() status=0
+  local tree=$1 unit=$2 log=$3 extra=() attempt status
   [ -z "${tidy_extra[$tree]:-}" ] || mapfile -t extra <<<"${tidy_extra[$tree]}"
-  within "$tidy_seconds" "clang-tidy-16 on ${unit#"$root/"}" \
-    clang-tidy-16 -p "$tree" --quiet "${extra[@]}" "$unit" >"$log" 2>&1 || status=$?
-  [ "$status" -ne 0 ] || return 0
+  for attempt in first second; do
+    status=0
+    within "$tidy_seconds" "clang-tidy-16 on ${unit#"$root/"} ($attempt run)" \
+      clang-tidy-16 -p "$tree" --quiet "${extra[@]}" "$unit" >"$log" 2>&1 || status=$?
+    [ "$status" -ne 0 ] || return 0
+    [ "$status" -eq 124 ] || break
+    [ "$attempt" = second ] || grep "^time limit: " "$log" >&2
+  done
   grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
   echo "style: clang-tidy failed on ${unit#"$root/"} (log: $log.failed)" >&2
   mv "$log" "$log.failed"
