@@ -20,11 +20,12 @@ ensure_packages "${build_packages[@]}" libgtest-dev libgmock-dev clang-format cl
 # The slowest unit takes some 15 s on a busy machine; one that takes two
 # minutes has hung clang-tidy. clang-tidy 16's check of optional accesses
 # (bugprone-unchecked-optional-access) now and then spins in its solver,
-# for 21 CPU-minutes once: on about one run in 25 of bench/runner/main.cpp.
-# The solver's work follows the addresses of its objects, which differ from
-# run to run, so a unit stopped at the limit is checked once more; stopped
-# twice, it fails.
+# for 21 CPU-minutes once: on 1 to 3 runs in 24 of bench/runner/main.cpp,
+# by the folder it is in. The solver's work follows the addresses of its
+# objects, which differ from run to run, so a unit stopped at the limit is
+# checked again, three runs at most.
 tidy_seconds=120
+tidy_runs=3
 
 # The compile databases, in the order in which they claim a unit: each
 # unit is checked once, with the flags of the first build that compiles
@@ -89,13 +90,13 @@ set_tidy_extra() {
 tidy_unit() {
   local tree=$1 unit=$2 log=$3 extra=() attempt status
   [ -z "${tidy_extra[$tree]:-}" ] || mapfile -t extra <<<"${tidy_extra[$tree]}"
-  for attempt in first second; do
+  for attempt in $(seq "$tidy_runs"); do
     status=0
-    within "$tidy_seconds" "clang-tidy-16 on ${unit#"$root/"} ($attempt run)" \
+    within "$tidy_seconds" "clang-tidy-16 on ${unit#"$root/"} (run $attempt of $tidy_runs)" \
       clang-tidy-16 -p "$tree" --quiet "${extra[@]}" "$unit" >"$log" 2>&1 || status=$?
     [ "$status" -ne 0 ] || return 0
     [ "$status" -eq 124 ] || break
-    [ "$attempt" = second ] || grep "^time limit: " "$log" >&2
+    [ "$attempt" -eq "$tidy_runs" ] || grep "^time limit: " "$log" >&2
   done
   grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
   echo "style: clang-tidy failed on ${unit#"$root/"} (log: $log.failed)" >&2
