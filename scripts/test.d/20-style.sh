@@ -106,13 +106,13 @@ tidy_unit() {
 # clang-tidy on every unit of "<build tree><tab><unit>" lines, as many at a
 # time as there are cores.
 tidy_all() {
-  local jobs line tree unit number=0 logs="$trees/clang-tidy"
-  jobs=$(nproc)
+  local at_once line tree unit number=0 logs="$trees/clang-tidy"
+  at_once=$(nproc)
   rm -rf "$logs"
   mkdir -p "$logs"
-  echo "clang-tidy: $# translation units, $jobs at a time"
+  echo "clang-tidy: $# translation units, $at_once at a time"
   for line in "$@"; do
-    while [ "$(jobs -pr | wc -l)" -ge "$jobs" ]; do wait -n || true; done
+    while [ "$(jobs -pr | wc -l)" -ge "$at_once" ]; do wait -n || true; done
     IFS=$'\t' read -r tree unit <<<"$line"
     number=$((number + 1))
     tidy_unit "$tree" "$unit" "$logs/$number-$(basename "$unit").log" &
@@ -142,8 +142,9 @@ check() {
     cmake --preset "$preset" -B "$trees/$preset" >/dev/null
     preset_trees+=("$trees/$preset")
   done
-  local units=()
-  mapfile -t units < <(units_by_tree "${preset_trees[@]}")
+  local listed units=()
+  listed=$(units_by_tree "${preset_trees[@]}")
+  mapfile -t units <<<"$listed"
 
   # A source that no build compiles would escape the check unseen.
   local unchecked
