@@ -40,6 +40,21 @@ install_packages() {
     "${missing[@]}" >&2
 }
 
+# Runs a command with a time limit, so that a tool that hangs fails its
+# stage instead of holding it up: "within <seconds> <what> <command>...".
+# A command stopped at its limit fails with status 124 and a line that
+# names it and the limit. It stays in the foreground, so that ^C reaches it.
+within() {
+  local seconds=$1 what=$2 started=$SECONDS status=0
+  shift 2
+  timeout --foreground -k 10 "$seconds" "$@" || status=$?
+  if [ "$status" -ne 0 ] && [ $((SECONDS - started)) -ge "$seconds" ]; then
+    echo "time limit: $what ran for more than $seconds s and was stopped" >&2
+    return 124
+  fi
+  return "$status"
+}
+
 # Every build runs its compilers through ccache where it is installed
 # (cmake/compiler_cache.cmake), whose cache in ~/.cache/ccache serves a
 # later run, and a build tree whose compilations are those of another, from

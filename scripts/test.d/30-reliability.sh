@@ -36,13 +36,16 @@ fuzz() {
   local corpus="$build/corpus/reader"
   mkdir -p "$corpus"
   local log="$build/reader_fuzzer.log"
-  if ! ASAN_OPTIONS=detect_stack_use_after_return=0 \
+  # It stops itself after its time, and an input that hangs it after 10 s;
+  # the outer limit is for a fuzzer that hangs outside an input.
+  if ! within $((fuzz_seconds + 120)) "the reader's fuzzer" \
+    env ASAN_OPTIONS=detect_stack_use_after_return=0 \
     "$build/fuzz/reader_fuzzer" -max_total_time="$fuzz_seconds" \
     -max_len=20000 -timeout=10 -dict="$root/fuzz/reader.dict" \
     -artifact_prefix="$build/" "$corpus" "$root/fuzz/corpus/reader" \
     >"$log" 2>&1; then
     tail -n 60 "$log" >&2
-    echo "fuzzer: the reader differs from the model (log: $log)" >&2
+    echo "fuzzer: failed, as the lines above say (log: $log)" >&2
     return 1
   fi
   grep -E '^Done [0-9]+ runs' "$log" | sed 's/^/fuzzer: /'

@@ -5,4 +5,6 @@
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 
-bash "$root/bench/run" --smoke
+# Its runs, linecopy.exe's under wine among them, take seconds, and the
+# builds before them minutes where nothing has built them yet.
+within 900 "bench/run --smoke" bash "$root/bench/run" --smoke

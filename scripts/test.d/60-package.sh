@@ -27,12 +27,13 @@ package_expected_copy() {
 
 # Runs a program in a fresh directory that holds only input.txt and checks
 # that standard output and output.txt are the expected copy, standard error
-# is empty and the exit status is 0.
+# is empty and the exit status is 0. The copy takes a second, under an
+# emulator or wine too.
 package_check_copy() {
   local work=$1 expected=$2
   shift 2
   local status=0
-  (cd "$work" && "$@" >stdout 2>stderr) || status=$?
+  (cd "$work" && within 120 "$*" "$@" >stdout 2>stderr) || status=$?
   [ "$status" -eq 0 ] || package_fail "$* ended with status $status: $(cat "$work/stderr")"
   [ ! -s "$work/stderr" ] || package_fail "$* wrote to standard error: $(cat "$work/stderr")"
   cmp "$expected" "$work/stdout" || package_fail "$*: standard output is not the copy"
@@ -88,7 +89,7 @@ package_check_deb() {
   [ "$(dpkg-deb -f "$deb" Architecture)" = "$architecture" ] || package_fail "wrong architecture"
   dpkg-deb -I "$deb"
   # No error and no warning; lintian complains of being run as root.
-  lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) ||
+  within 600 lintian lintian --fail-on error,warning "$deb" 2> >(grep -v 'root privileges' >&2) ||
     package_fail "lintian finds fault with $(basename "$deb")"
 
   [ "$(dpkg-deb -f "$deb" Package)" = linecopy ] || package_fail "wrong package name"
@@ -194,7 +195,7 @@ package_check_zip() {
   cp "$root/examples/input.txt" "$scratch/zip-run/"
   package_check_copy "$scratch/zip-run" "$scratch/expected-windows" \
     "$root/scripts/wine" "$folder/linecopy.exe"
-  "$root/scripts/wine" --wait
+  within 120 "wine's end" "$root/scripts/wine" --wait
   echo "package: $(basename "$zip") unpacks and its program copies the example under wine"
 }
 
