@@ -422,16 +422,16 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
 
 // Where process_vm_readv is refused (a seccomp filter, a kernel without it)
 // the memory probe goes through a pipe: every row ends as before, but those
-// that leave no room for a pipe, which is what they are about.
+// that leave no room for a pipe, which is what they are about. An emulator
+// gives no process_vm_readv, so there the rows above are these already, and
+// a filter would hold the emulator's own calls, whose numbers are not the
+// program's.
 std::vector<Frame_Case> With_Process_Vm_Readv_Refused() {
   std::vector<Frame_Case> cases;
+  if (e2e::Under_Emulator()) return cases;
   for (Frame_Case& frame_case : Frame_Cases()) {
     if (frame_case.options.descriptor_limit) continue;
     frame_case.settings.push_back({"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"});
-    // A filter would hold the emulator's own calls, whose numbers are not
-    // the program's.
-    frame_case.not_under_emulator =
-        "the emulator gives no process_vm_readv: its rows use the pipe already";
     cases.push_back(std::move(frame_case));
   }
   return cases;
