@@ -20,25 +20,28 @@ const failures::Exception_Occurrence Heap_Exhausted_Failure{
 const failures::Exception_Occurrence Foreign_Exception_Failure{
     &failures::Program_Error, failures::Message_Text{"unexpected exception"}};
 
+// The system's text for a start-up step that it refused.
+const char* Refusal_Text(int error_number) {
+  const char* text = platform::Error_Text(error_number);
+  return text != nullptr ? text : "unknown error";
+}
+
 // A closed standard descriptor that cannot be occupied would be taken by
 // input.txt or output.txt; the copy does not start then.
 [[noreturn]] void Report_Unsettled_Process(int error_number) {
-  const char* text = platform::Error_Text(error_number);
-  const failures::Exception_Occurrence failure{
-      &failures::Program_Error, failures::Message_Text{"standard descriptor cannot be occupied: ",
-                                                       text != nullptr ? text : "unknown error"}};
-  run_frame::Unhandled_Except_Handler(failure);
+  run_frame::Unhandled_Except_Handler(
+      {&failures::Program_Error, failures::Message_Text{"standard descriptor cannot be occupied: ",
+                                                        Refusal_Text(error_number)}});
 }
 
 // Faults that nothing would catch could end the copy without a report and
 // with lines lost, so it does not start then.
 [[noreturn]] void Report_Uncaught_Faults(const platform::Set_Up_Failure& failure) {
   if (failure.no_memory) run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
-  const char* text = platform::Error_Text(failure.error_number);
   run_frame::Unhandled_Except_Handler(
       {&failures::Program_Error,
        failures::Message_Text{"processor faults cannot be caught: ", failure.step, ": ",
-                              text != nullptr ? text : "unknown error"}});
+                              Refusal_Text(failure.error_number)}});
 }
 
 // The failure that the exception in flight stands for: one of the
