@@ -68,48 +68,16 @@ int Close_Log(void* cookie) {
   return 0;
 }
 
-}  // namespace
-
-void PrintTo(const Failure& failure, std::ostream* out) {
-  *out << (failure.kind == nullptr ? "(no kind)" : failure.kind->Full_Name) << " : \""
-       << failure.message << '"';
-}
-
-std::optional<std::string> Unprivileged_User_Not_Given() {
+// What work, run in a child process, answers; a child that ends without a
+// word fails the test.
+std::string Answer_Of_Child(const std::function<std::string()>& work) {
   int channel[2];
   if (pipe(channel) != 0) Fail("pipe");
   const pid_t child = fork();
   if (child < 0) Fail("fork");
   if (child == 0) {
     close(channel[0]);
-    const int error = Dropped_To_Unprivileged_User() ? 0 : errno;
-    (void)!write(channel[1], &error, sizeof error);
-    _exit(0);
-  }
-  close(channel[1]);
-  int error = 0;
-  const bool answered = read(channel[0], &error, sizeof error) == sizeof error;
-  close(channel[0]);
-  waitpid(child, nullptr, 0);
-  if (!answered) Fail("the child that drops to an unprivileged user did not answer");
-  if (error == 0) return std::nullopt;
-  return "the machine does not let root become an unprivileged user: " +
-         std::string(std::strerror(error));
-}
-
-std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action) {
-  int channel[2];
-  if (pipe(channel) != 0) Fail("pipe");
-  const pid_t child = fork();
-  if (child < 0) Fail("fork");
-  if (child == 0) {
-    close(channel[0]);
-    std::string answer;
-    if (!Dropped_To_Unprivileged_User()) {
-      answer = "!cannot drop privileges: " + std::string(std::strerror(errno));
-    } else if (const std::optional<Failure> failure = Failure_Of(action)) {
-      answer = std::string(failure->kind->Full_Name) + '\n' + failure->message;
-    }
+    const std::string answer = '.' + work();
     (void)!write(channel[1], answer.data(), answer.size());
     _exit(0);
   }
@@ -119,6 +87,33 @@ std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>&
   for (ssize_t got; (got = read(channel[0], block, sizeof block)) > 0;) answer.append(block, got);
   close(channel[0]);
   waitpid(child, nullptr, 0);
+  if (answer.empty()) Fail("the child process did not answer");
+  return answer.substr(1);
+}
+
+}  // namespace
+
+void PrintTo(const Failure& failure, std::ostream* out) {
+  *out << (failure.kind == nullptr ? "(no kind)" : failure.kind->Full_Name) << " : \""
+       << failure.message << '"';
+}
+
+std::optional<std::string> Unprivileged_User_Not_Given() {
+  const std::string error = Answer_Of_Child(
+      [] { return Dropped_To_Unprivileged_User() ? std::string() : std::strerror(errno); });
+  if (error.empty()) return std::nullopt;
+  return "the machine does not let root become an unprivileged user: " + error;
+}
+
+std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action) {
+  const std::string answer = Answer_Of_Child([&action] {
+    if (!Dropped_To_Unprivileged_User()) {
+      return "!cannot drop privileges: " + std::string(std::strerror(errno));
+    }
+    const std::optional<Failure> failure = Failure_Of(action);
+    if (!failure) return std::string();
+    return std::string(failure->kind->Full_Name) + '\n' + failure->message;
+  });
   if (answer.starts_with('!')) {
     ADD_FAILURE() << answer.substr(1);
     return std::nullopt;
