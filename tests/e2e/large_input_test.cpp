@@ -47,7 +47,8 @@ class Input_Over_2_GiB : public testing::Test {
 
   void SetUp() override {
     if (sizeof(void*) > 4) {
-      GTEST_SKIP() << "a 64-bit file offset needs no asking for; the 32-bit builds copy this input";
+      GTEST_SKIP() << "an input past 2 GiB checks that a 32-bit build asks for 64-bit file "
+                      "offsets; this build's offsets are 64-bit always, and the i386 build runs it";
     }
   }
 

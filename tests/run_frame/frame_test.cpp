@@ -448,7 +448,9 @@ INSTANTIATE_TEST_SUITE_P(Drivers_Without_Process_Vm_Readv, Frame,
 class Address_Space_Limit : public testing::Test {
  protected:
   void SetUp() override {
-    if (Built_With_Address_Sanitizer) GTEST_SKIP() << "the address sanitizer reserves its shadow";
+    if (Built_With_Address_Sanitizer)
+      GTEST_SKIP() << "the address sanitizer reserves terabytes for its shadow memory, "
+                      "so no address-space limit lets it start";
     if (e2e::Under_Emulator()) {
       GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
     }
