@@ -28,10 +28,8 @@ extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __
 
 // The bounds of the program's own code, which the linker sets: the C++
 // runtime and the unwinder are linked into it, the C library is not.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" const char __executable_start[];
 extern "C" const char etext[];
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace platform {
 
