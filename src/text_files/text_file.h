@@ -67,8 +67,8 @@ void Close(Text_File& file);
 
 // --- Writing --------------------------------------------------------------
 
-void Put_Line(Text_File file, std::string_view item);
-// The same for a line that Get_Line gave, written from where it is.
+// Writes the line and a line terminator, from where the line is: the
+// terminator always stands behind its bytes.
 void Put_Line(Text_File file, const Line& line);
 void Put_Line(const Line& line);  // on Current_Output
 void New_Line(Text_File file, Count spacing = 1);
