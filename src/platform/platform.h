@@ -33,11 +33,10 @@ std::FILE* Open_Stream(const char* name, Direction direction);
 // False with errno set on failure.
 bool Empty_File(std::FILE* stream);
 
-// The program does its stream work on one thread at a time, so a stream
-// need not take its lock around every call: where the stream library lets
-// the caller take the locking over (glibc), this does so; elsewhere
-// (Windows) the stream keeps taking its lock. The streams of Open_Stream
-// come that way already.
+// The program uses a stream from its one thread alone. From now on no call
+// on the stream waits for another to let go of it, not even one that a
+// fault handler makes while the call it interrupted is inside the stream;
+// each platform says how. The streams of Open_Stream come that way already.
 void Use_From_One_Thread(std::FILE* stream);
 
 // The system's text for an error number, or nullptr where it has none.
@@ -86,34 +85,41 @@ struct File_Status {
 File_Status Query_File(std::FILE* stream);
 
 // The absolute form of name, NUL-terminated, in a block of the heap that
-// the caller gives back with free. nullptr with errno set when it
-// cannot be formed (ENOMEM when the heap has no room for it).
+// the caller frees. nullptr with errno set when it cannot be formed
+// (ENOMEM when the heap cannot allocate it).
 char* Full_Name(const char* name);
 
 // --- Memory ---------------------------------------------------------------
 
 // A block of bytes that grows at its end, such as the storage of one long
-// line. Gives a block of at least size bytes that holds the bytes of block
-// (nullptr: a new block), which is not to be used again; nullptr with errno
-// set, and block as it was, when the memory cannot be had. most is the
-// greatest size that the block will ever be grown to: where the heap would
-// copy a large block into a new one while the old is still alive, the
-// platform instead sets that much address space aside at once and takes
-// memory for it as it grows, so that the bytes are never held twice.
+// line. Returns a block of at least size bytes that holds the bytes of
+// block (nullptr: a new block), which is not to be used again; nullptr with
+// errno set, and block as it was, when the memory cannot be allocated.
+// most is the greatest size that the block will ever be grown to. Growing
+// never holds the block's bytes twice, so that a line as long as the
+// memory left can still be read; each platform says how.
 char* Grow_Block(char* block, std::size_t size, std::size_t most);
-// Gives back a block of Grow_Block.
+// Frees a block of Grow_Block.
 void Release_Block(char* block);
 
 // --- Process --------------------------------------------------------------
 
-// Settles what the process inherited, before anything opens a file: each of
-// the standard descriptors that is closed is re-occupied by an end of a
-// pipe that fails in the direction in which it is used (standard input by
-// the writing end, standard output and error by the reading end), so that
-// no file lands on one of them and every read or write on it still fails as
-// on a closed one; a write to a pipe whose reader has gone, or past the
-// file-size limit, fails with an error instead of ending the process.
-// False with errno set when a descriptor could not be occupied.
+// Settles what the rest of the program takes for granted of the process,
+// before the first file is opened; each platform says how it gets there:
+// - Each standard stream keeps a descriptor of its own, whether or not the
+//   process was started with it, so that no file opened later lands on
+//   one; on a standard stream that the process was started without, every
+//   read or write fails as on a closed one.
+// - A write that the system refuses (to a pipe whose reader has gone, past
+//   a file-size limit) fails with an error instead of ending the process.
+// - The C++ runtime's exception state of the thread exists, so that the
+//   first failure thrown cannot end the process unannounced with a copy
+//   half done. Windows's runtime allocates it from the heap at first use
+//   and aborts when it cannot; warmed up here, it ends the process, if at
+//   all, before any file is touched.
+// False with errno set when a standard stream's descriptor cannot be kept;
+// only a platform whose C library leaves that to the program (Linux) can
+// fail so.
 bool Prepare_Process();
 
 // Runs body on a call stack of size bytes, whatever the process's limits
@@ -163,31 +169,23 @@ enum class Fault_Exit : std::uint8_t {
 // The fault handler's contract.
 // - Which faults: the synchronous faults of the one thread that caught
 //   them, raised by the processor at an instruction, the C library's own
-//   included; never a fault signal that a process sent (Linux tells those
-//   by their code; Windows has none).
-// - Where it runs: on the faulting thread, in room kept for it, so that it
-//   runs after a stack overflow too: on Linux a stack of its own, had at
-//   start-up, with every fault signal open again; on Windows the faulting
-//   stack, in the room that the system keeps past a stack overflow. A fault
-//   inside it (in the unwinder that its exception starts, in the allocation
-//   of that exception, in the closing, in the report) comes back to it
-//   nested; it must end such nesting itself.
-// - What it may do: take memory from the heap, use the streams, end the
+//   included; never one that another process sent.
+// - Where it runs: on the faulting thread, in memory reserved for it at
+//   start-up, so that it runs after a stack overflow too. A fault inside it
+//   (in the unwinder that its exception starts, in the allocation of that
+//   exception, in the closing, in the report) comes back to it nested; it
+//   must end such nesting itself.
+// - What it may do: allocate from the heap, use the streams, end the
 //   process, and throw where exit allows.
-// - What that relies on after a fault inside the C library, which is then
-//   entered again with the interrupted call never finished. No other
-//   thread holds or waits for anything: the process has one. On Linux,
-//   glibc's: streams opened here, and the standard ones, take no lock (see
-//   Use_From_One_Thread), nor does its heap while the process has had one
-//   thread only, and its list of streams has a lock that its holder may
-//   take again; a stream is used as the call left it, whose write position
-//   moves only after a copy into the buffer is complete, and a stream that
-//   fflush was writing stays on the list that exit flushes. On Windows,
-//   the C runtime's: its streams and heap take their locks, which the
-//   thread that holds them may take again, so nothing waits there; a
-//   stream is used as the call left it. A heap that the interrupted call
-//   left inconsistent may be found so: the C library then ends the process
-//   its own way (glibc aborts), and that end is the platform's.
+// - What holds for that after a fault inside the C library, which is then
+//   entered again with the interrupted call never finished: nothing waits,
+//   since the process has one thread, and a lock that the interrupted call
+//   holds is not taken or is the thread's own to take again; a stream is
+//   used as the call left it, with every byte that the calls before it
+//   wrote kept for the exit to flush; and a heap that the interrupted call
+//   left inconsistent may be found so, and the C library then ends the
+//   process its own way, an end that is the platform's. Each platform says
+//   why its C library keeps to this.
 // Returning leaves the fault to the platform, which ends the process its
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
@@ -202,10 +200,10 @@ struct Set_Up_Failure {
 };
 
 // From now on every processor fault of the calling thread goes to handler,
-// whatever signals the process inherited blocked; a fault that the
-// platform cannot describe by a code is left to it. Everything that the
-// handler's path needs is had here, at start-up, or the failure is given
-// and faults are not to be counted on.
+// whatever the process inherited (fault signals blocked, on Linux); a fault
+// that the platform cannot describe by a code is left to it. Everything
+// that the handler's path needs is allocated here, at start-up, or the
+// failure is returned and faults are not to be counted on.
 std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler);
 
 // Whether the process may read the byte at address.

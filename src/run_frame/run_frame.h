@@ -44,15 +44,18 @@ inline constexpr std::string_view Failed_Closing = "finalize/adjust raised excep
 [[noreturn]] void Last_Chance_Handler(const failures::Exception_Occurrence& failure);
 void To_Stderr(std::string_view text);
 void To_Stderr(char byte);
+// The end of every report: the process ends with status 1, through
+// OS_Exit, the platform's normal exit, which flushes every stream still
+// open (one behind a close that failed) and runs the exit handlers.
 [[noreturn]] void Unhandled_Terminate();
 [[noreturn]] void OS_Exit(int status);
 
 // --- Processor faults -----------------------------------------------------
 
-// The failure that a processor fault becomes; nothing for a fault that is
-// left to the platform. Named after the structured exceptions of Windows,
-// whose fault codes it maps: the Linux side translates its signals into
-// those codes first.
+// The failure that a processor fault becomes, on every platform; nothing
+// for a fault that is left to the platform. Named after the structured
+// exceptions of Windows, whose fault codes it maps: the Linux side
+// translates its signals into those codes first.
 std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fault);
 // The fault handler. The failure that the fault becomes propagates from the
 // faulting instruction where exit allows; otherwise, or when the fault

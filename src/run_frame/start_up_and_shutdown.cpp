@@ -9,9 +9,15 @@ namespace run_frame {
 
 namespace {
 
+// Start-up has run and shutdown has not, so that each runs once.
 bool is_elaborated = false;
 bool runtime_finalized = false;
+// The program-end finalization, armed by start-up: a failure reported
+// before start-up (a process that cannot be settled, faults that cannot be
+// caught, no driver stack) finds it null, and no file is open to close.
 void (*finalize_library_objects)() = nullptr;
+// A close failed in the program-end closing, whose failure is dropped:
+// this alone is kept of it, and becomes the Program_Error reported instead.
 bool library_exception_set = false;
 bool closing_under_way = false;
 

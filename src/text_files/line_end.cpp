@@ -14,7 +14,8 @@ enum class After_Terminator { Input_Ended, Page_Mark, More_Input };
 
 // Reads the byte after a line terminator already taken. An FF there is a
 // page mark only in a regular file, and is consumed; any other byte is left
-// in the stream.
+// in the stream. End_Of_File looks here on a pipe too, where an FF is the
+// first byte of the next line.
 After_Terminator Look_After_Terminator(Text_File file) {
   const int byte = Getc(file);
   if (byte == EOF) return After_Terminator::Input_Ended;

@@ -1,5 +1,3 @@
-#include <cstring>
-
 #include "failures/kinds.h"
 #include "text_files/internal.h"
 
@@ -20,23 +18,13 @@ std::size_t Head_Length(std::size_t line_length) {
 // line's terminator.
 void Put_Parts(Text_File file, std::string_view head, std::string_view rest) {
   Write_Buf(file, head.data(), head.size());
+  // Counted between the two, so that the counts tell which one failed.
   Increment(file->line_number);
   Write_Buf(file, rest.data(), rest.size());
   file->column_number = 1;
 }
 
 }  // namespace
-
-void Put_Line(Text_File file, std::string_view item) {
-  Check_Write_Status(file);
-  const std::size_t head = Head_Length(item.size());
-  const std::size_t rest = item.size() - head;
-  char joined[Joined_Part + 1];
-  // An empty view may have no bytes at all, and memcpy takes no null source.
-  if (rest != 0) std::memcpy(joined, item.data() + head, rest);
-  joined[rest] = Line_Terminator;
-  Put_Parts(file, {item.data(), head}, {joined, rest + 1});
-}
 
 void Put_Line(Text_File file, const Line& line) {
   Check_Write_Status(file);

@@ -16,6 +16,11 @@
 
 namespace text_files {
 
+// The four ways a text file may be opened, numbered as a record stores
+// them. Open takes In_File alone and Create Out_File alone, which is all
+// the copy uses; the guards and the close still keep to all four: reading
+// admits Inout_File too, and of the writing modes only Out_File gives an
+// output to which nothing was written its one line terminator.
 enum class File_Mode : std::uint8_t { In_File = 0, Inout_File = 1, Out_File = 2, Append_File = 3 };
 
 // Counts run from 1 and stop growing at their greatest value.
@@ -44,7 +49,9 @@ struct Text_File_Record {
   Count page_number = 1;
   Count line_number = 1;
   Count column_number = 1;
-  // 0: unbounded. No operation bounds either, so nothing reads them.
+  // The greatest length of a line and of a page, 0 for unbounded: part of
+  // every file's record, and never set by any operation, so that no line
+  // is broken and no page mark is written; nothing reads them.
   Count line_length = 0;
   Count page_length = 0;
   // A line terminator, and after it possibly a page mark, were consumed by
@@ -67,8 +74,8 @@ void Close(Text_File& file);
 
 // --- Writing --------------------------------------------------------------
 
-void Put_Line(Text_File file, std::string_view item);
-// The same for a line that Get_Line gave, written from where it is.
+// Writes the line and a line terminator, from where the line is: the
+// terminator always stands behind its bytes.
 void Put_Line(Text_File file, const Line& line);
 void Put_Line(const Line& line);  // on Current_Output
 void New_Line(Text_File file, Count spacing = 1);

@@ -26,6 +26,7 @@
 #include "platform/platform.h"
 #include "text_files/line.h"
 #include "text_files/text_file.h"
+#include "text_lines.h"
 
 namespace frame_driver {
 
@@ -88,8 +89,8 @@ void Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step step, bool every_
   if (stream == nullptr) std::abort();
   platform::Use_From_One_Thread(stream);
   file->stream = stream;
-  text_files::Put_Line(file, "first line");
-  text_files::Put_Line(file, "second line");
+  test_support::Put_Text_Line(file, "first line");
+  test_support::Put_Text_Line(file, "second line");
 }
 
 // The made file holds its two lines in a buffer of two pages, of which the
@@ -105,14 +106,14 @@ void Fault_In_Fwrite_After_Part_Of_The_Line() {
   if (pages == MAP_FAILED) std::abort();
   char* const buffer = static_cast<char*>(pages);
   if (std::setvbuf(file->stream, buffer, _IOFBF, 2 * Page) != 0) std::abort();
-  text_files::Put_Line(file, "first line");
-  text_files::Put_Line(file, "second line");
+  test_support::Put_Text_Line(file, "first line");
+  test_support::Put_Text_Line(file, "second line");
   if (mprotect(buffer + Page, Page, PROT_READ) != 0 ||
       mprotect(buffer + 2 * Page, Page, PROT_NONE) != 0) {
     std::abort();
   }
   const std::string long_line(Page + Page / 2, 'x');
-  text_files::Put_Line(file, long_line);
+  test_support::Put_Text_Line(file, long_line);
 }
 
 // A line longer than the storage that a line starts with, read after the

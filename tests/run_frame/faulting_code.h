@@ -2,7 +2,8 @@
 // driver runs, besides the plain faults that the Windows fault driver runs
 // too. Each function faults in a frame of its own that has no clean-up
 // actions. The faults that only a processor's own instructions raise come
-// from its folder (x86/, aarch64/, s390x/, riscv64/), which the build picks.
+// from its folder (x86/, aarch64/, s390x/, riscv64/, mips64el/), which its
+// row of cmake/processors.cmake names.
 #pragma once
 
 #include <cstdint>

@@ -3,7 +3,7 @@
 
 #include <vector>
 
-#include "fault_cases.h"
+#include "shared_fault_cases.h"
 
 namespace frame_test {
 

@@ -34,6 +34,7 @@
 #include "made_file.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
+#include "text_lines.h"
 
 namespace frame_driver {
 
@@ -117,8 +118,8 @@ void Create_Unclosed(const char* name) {
 void Write_Unclosed(const char* name) {
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, name);
-  text_files::Put_Line(file, "first line");
-  text_files::Put_Line(file, "second line");
+  test_support::Put_Text_Line(file, "first line");
+  test_support::Put_Text_Line(file, "second line");
 }
 
 // An allocation whose result is not used may be left out altogether.

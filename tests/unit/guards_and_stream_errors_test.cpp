@@ -2,6 +2,7 @@
 // that reports an error.
 #include "failures/kinds.h"
 #include "support.h"
+#include "text_lines.h"
 
 namespace text_files_test {
 namespace {
@@ -47,7 +48,7 @@ const Guard_Case Guard_Cases[] = {
      &Status_Error},
     {"End_Of_File_Of_No_File", [](Text_File, Text_File) { text_files::End_Of_File(nullptr); },
      &Status_Error},
-    {"Put_Line_To_No_File", [](Text_File, Text_File) { text_files::Put_Line(nullptr, "x"); },
+    {"Put_Line_To_No_File", [](Text_File, Text_File) { test_support::Put_Text_Line(nullptr, "x"); },
      &Status_Error},
     {"New_Line_To_No_File", [](Text_File, Text_File) { text_files::New_Line(nullptr); },
      &Status_Error},
@@ -68,7 +69,7 @@ const Guard_Case Guard_Cases[] = {
     {"End_Of_File_Of_An_Output_File",
      [](Text_File, Text_File output) { text_files::End_Of_File(output); }, &Mode_Error},
     {"Put_Line_To_An_Input_File",
-     [](Text_File input, Text_File) { text_files::Put_Line(input, "x"); }, &Mode_Error},
+     [](Text_File input, Text_File) { test_support::Put_Text_Line(input, "x"); }, &Mode_Error},
     {"New_Line_To_An_Input_File", [](Text_File input, Text_File) { text_files::New_Line(input); },
      &Mode_Error},
     {"New_Line_Of_No_Lines", [](Text_File, Text_File output) { text_files::New_Line(output, 0); },

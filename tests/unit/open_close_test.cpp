@@ -8,6 +8,7 @@
 
 #include "failures/kinds.h"
 #include "support.h"
+#include "text_lines.h"
 
 namespace text_files_test {
 namespace {
@@ -190,7 +191,7 @@ TEST_F(Files, Close_Completes_An_Output_File_With_Nothing_Written_By_One_Line_En
 TEST_F(Files, Close_Adds_Nothing_After_A_Complete_Line) {
   Text_File file = nullptr;
   Create(file, File_Mode::Out_File, "output.txt");
-  text_files::Put_Line(file, "");
+  test_support::Put_Text_Line(file, "");
   Close(file);
   EXPECT_EQ(Read_File("output.txt"), "\n");
 }
@@ -243,7 +244,7 @@ TEST_F(Files, Failing_Stream_Close_Gives_Device_Error_And_Still_Releases_The_Rec
   // nothing.
   Text_File file = nullptr;
   Create(file, File_Mode::Out_File, "/dev/full");
-  text_files::Put_Line(file, "lost");
+  test_support::Put_Text_Line(file, "lost");
   EXPECT_EQ(Failure_Of([&] { Close(file); }), (Failure{&Device_Error, std::strerror(ENOSPC)}));
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(Open_Files, nullptr);

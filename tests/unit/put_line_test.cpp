@@ -5,11 +5,13 @@
 
 #include "failures/kinds.h"
 #include "support.h"
+#include "text_lines.h"
 
 namespace text_files_test {
 namespace {
 
 using failures::io_failures::Device_Error;
+using test_support::Put_Text_Line;
 using text_files::File_Mode;
 using text_files::Put_Line;
 using text_files::Text_File;
@@ -32,64 +34,52 @@ struct Split_Case {
   std::vector<std::size_t> requests;
 };
 
-// A line is written from any bytes, or from a line that a read gave.
-enum class Line_Form { Bytes, Line_Read };
-
-class Put_Line_Requests : public Recorded_Output,
-                          public testing::WithParamInterface<std::tuple<Line_Form, Split_Case>> {};
+class Put_Line_Requests : public Recorded_Output, public testing::WithParamInterface<Split_Case> {};
 
 TEST_P(Put_Line_Requests, Joins_Up_To_512_Bytes_With_The_Terminator) {
-  const auto& [form, split] = GetParam();
-  const std::string line = Pattern(split.length);
-  if (form == Line_Form::Bytes) {
-    Put_Line(file, line);
-  } else {
-    text_files::Line read;
-    Fill_Line(read, line);
-    Put_Line(file, read);
-  }
+  const std::string line = Pattern(GetParam().length);
+  // Grown across two rooms, as a whole-line read grows a long line.
+  text_files::Line read;
+  Fill_Line(read, line);
+  Put_Line(file, read);
   std::vector<std::size_t> sizes;
   std::string written;
   for (const std::string& request : log.writes) {
     sizes.push_back(request.size());
     written += request;
   }
-  EXPECT_EQ(sizes, split.requests);
+  EXPECT_EQ(sizes, GetParam().requests);
   EXPECT_EQ(written, line + '\n');
   EXPECT_EQ(file->line_number, 2);
   EXPECT_EQ(file->column_number, 1);
 }
 
-INSTANTIATE_TEST_SUITE_P(
-    Lengths, Put_Line_Requests,
-    testing::Combine(testing::Values(Line_Form::Bytes, Line_Form::Line_Read),
-                     testing::Values(Split_Case{0, {1}}, Split_Case{1, {2}}, Split_Case{511, {512}},
-                                     Split_Case{512, {513}}, Split_Case{513, {1, 513}},
-                                     Split_Case{600, {88, 513}}, Split_Case{1025, {513, 513}},
-                                     Split_Case{100000, {99488, 513}})),
-    [](const testing::TestParamInfo<Put_Line_Requests::ParamType>& info) {
-      const char* form = std::get<0>(info.param) == Line_Form::Bytes ? "Bytes_" : "Line_Read_";
-      return form + std::string("Line_Of_") + std::to_string(std::get<1>(info.param).length);
-    });
+INSTANTIATE_TEST_SUITE_P(Lengths, Put_Line_Requests,
+                         testing::Values(Split_Case{0, {1}}, Split_Case{1, {2}},
+                                         Split_Case{511, {512}}, Split_Case{512, {513}},
+                                         Split_Case{513, {1, 513}}, Split_Case{600, {88, 513}},
+                                         Split_Case{1025, {513, 513}},
+                                         Split_Case{100000, {99488, 513}}),
+                         [](const testing::TestParamInfo<Split_Case>& info) {
+                           return "Line_Of_" + std::to_string(info.param.length);
+                         });
 
 TEST_F(Recorded_Output, Passes_Every_Byte_Unchanged) {
   std::string line("\0\f\r\x1a", 4);
   for (int byte = 128; byte <= 255; ++byte) line += static_cast<char>(byte);
-  Put_Line(file, line);
+  Put_Text_Line(file, line);
   ASSERT_EQ(log.writes.size(), 1u);
   EXPECT_EQ(log.writes[0], line + '\n');
 }
 
 TEST_F(Recorded_Output, Lines_Follow_Each_Other_Without_Anything_Between) {
-  Put_Line(file, "first");
-  Put_Line(file, "");
-  // An empty view may have no bytes to point at at all.
-  Put_Line(file, std::string_view{});
-  Put_Line(file, Pattern(700));
+  Put_Text_Line(file, "first");
+  Put_Text_Line(file, "");
+  Put_Text_Line(file, Pattern(700));
   std::string written;
   for (const std::string& request : log.writes) written += request;
-  EXPECT_EQ(written, "first\n\n\n" + Pattern(700) + '\n');
-  EXPECT_EQ(file->line_number, 5);
+  EXPECT_EQ(written, "first\n\n" + Pattern(700) + '\n');
+  EXPECT_EQ(file->line_number, 4);
 }
 
 struct Failing_Write_Case {
@@ -110,7 +100,7 @@ TEST_P(Failing_Write, Gives_Device_Error_With_The_System_Text_And_Clears_The_Ind
   log.failing_write = GetParam().failing_request;
   log.write_error = ENOSPC;
   const std::optional<Failure> failure =
-      Failure_Of([&] { Put_Line(file, Pattern(GetParam().length)); });
+      Failure_Of([&] { Put_Text_Line(file, Pattern(GetParam().length)); });
   EXPECT_EQ(failure, (Failure{&Device_Error, std::strerror(ENOSPC)}));
   EXPECT_EQ(std::ferror(file->stream), 0);
   EXPECT_EQ(std::feof(file->stream), 0);
@@ -119,7 +109,7 @@ TEST_P(Failing_Write, Gives_Device_Error_With_The_System_Text_And_Clears_The_Ind
   EXPECT_EQ(log.writes.size(), GetParam().failing_request + 1) << "no request after the failed one";
   // The handle stays open and usable.
   log.failing_write = std::string::npos;
-  Put_Line(file, "after");
+  Put_Text_Line(file, "after");
   EXPECT_EQ(log.writes.back(), "after\n");
 }
 

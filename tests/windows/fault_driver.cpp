@@ -21,6 +21,7 @@
 #include "plain_faults.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
+#include "text_lines.h"
 #include "x86/instruction_faults.h"
 
 namespace fault_driver {
@@ -38,8 +39,8 @@ void Write_Lines_To_Made_File() {
   if (name == nullptr) std::abort();
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, name);
-  text_files::Put_Line(file, "first line");
-  text_files::Put_Line(file, "second line");
+  test_support::Put_Text_Line(file, "first line");
+  test_support::Put_Text_Line(file, "second line");
 }
 
 // The made file, with its two lines in a buffer of the driver's own, which
@@ -74,8 +75,8 @@ void Write_Lines_Through_A_Buffer_That_Faults_Once() {
       std::setvbuf(file->stream, faulting_buffer, _IOFBF, Buffer_Size) != 0) {
     std::abort();
   }
-  text_files::Put_Line(file, "first line");
-  text_files::Put_Line(file, "second line");
+  test_support::Put_Text_Line(file, "first line");
+  test_support::Put_Text_Line(file, "second line");
   DWORD old_protection = 0;
   if (AddVectoredExceptionHandler(1, Make_The_Buffer_Readable) == nullptr ||
       !VirtualProtect(faulting_buffer, Buffer_Size, PAGE_NOACCESS, &old_protection)) {

@@ -11,8 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "fault_cases.h"
 #include "harness.h"
+#include "shared_fault_cases.h"
 
 namespace e2e {
 namespace {

@@ -16,14 +16,12 @@
 #include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" {
 void __sanitizer_start_switch_fiber(void** fake_stack_save, const void* bottom, std::size_t size)
     __attribute__((weak));
 void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_old,
                                      std::size_t* size_old) __attribute__((weak));
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace platform {
 

@@ -26,7 +26,6 @@ std::size_t Copy_Through_Pipe(std::uintptr_t address, std::span<unsigned char> i
   std::size_t copied = 0;
   while (copied < into.size()) {
     // The address is handed to the kernel only, which checks it.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     const void* byte = reinterpret_cast<const void*>(address + copied);
     if (write(ends[1], byte, 1) != 1 || read(ends[0], &into[copied], 1) != 1) break;
     ++copied;
@@ -44,7 +43,6 @@ std::size_t Copy_Readable(std::uintptr_t address, std::span<unsigned char> into)
   const std::size_t count = std::min(into.size(), pieces.size());
   for (std::size_t index = 0; index < count; ++index) {
     // The address is handed to the kernel only, which checks it.
-    // NOLINTNEXTLINE(performance-no-int-to-ptr)
     pieces[index] = {reinterpret_cast<void*>(address + index), 1};
   }
   const iovec local{into.data(), count};

@@ -34,6 +34,9 @@ bool Occupy(int descriptor) {
 
 }  // namespace
 
+// The C++ runtime's exception state lives in the thread's static TLS,
+// which the loader allocated before the program started: nothing to make
+// here.
 bool Prepare_Process() {
   // A write to a standard output whose reader has gone then fails with
   // EPIPE, and one past the file-size limit with EFBIG; either ends the

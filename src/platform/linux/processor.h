@@ -1,8 +1,7 @@
-// What the fault handler needs from the processor it runs on. The parts
-// that a processor has of its own are in its folder (x86/ for both of its
-// modes, aarch64/, s390x/, riscv64/, mips64el/); every other part comes from
-// generic/, which tells faults apart by the kernel's signal codes alone.
-// Which files each processor builds, its folder's sources.cmake says.
+// What the fault handler needs from the processor it runs on. Each part is
+// a chain by processor in processor.cpp, ending in the generic form that
+// distinguishes faults by the kernel's signal codes alone; the decoders of
+// x86/ (both of its modes) and aarch64/ serve their processors' branches.
 #pragma once
 
 #include <ucontext.h>

@@ -4,6 +4,15 @@
 // signals again, so that a fault while this one is handed on comes back
 // here nested instead of ending the process unannounced, and hands the
 // fault on. What depends on the processor comes from processor.h.
+//
+// After a fault inside glibc, the handler's streams and heap keep to the
+// contract in platform.h because the streams opened here, and the
+// standard ones, take no lock (Use_From_One_Thread), nor does the heap
+// while the process has had one thread only, and the list of streams has a
+// lock that its holder may take again; a stream's write position moves
+// only after a copy into its buffer is complete, and a stream that fflush
+// was writing stays on the list that exit flushes. A heap found
+// inconsistent makes glibc abort.
 #include <sys/mman.h>
 #include <ucontext.h>
 
@@ -28,10 +37,8 @@ extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __
 
 // The bounds of the program's own code, which the linker sets: the C++
 // runtime and the unwinder are linked into it, the C library is not.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
 extern "C" const char __executable_start[];
 extern "C" const char etext[];
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
 
 namespace platform {
 

@@ -3,6 +3,11 @@
 // resume as if the faulting instruction had called a function that hands
 // the fault on: an exception thrown from there unwinds through the faulting
 // frame like one thrown by a call made there.
+//
+// After a fault inside the C runtime, its streams and heap keep to the
+// handler's contract in platform.h because they take their locks, which
+// the thread that holds them may take again, so nothing waits there; and
+// no process can send a structured exception to another.
 #include <windows.h>
 
 #include <algorithm>

@@ -1,13 +1,14 @@
-// mips64el, on the generic side, as qemu-mips64el raises its faults: the
-// rows ran there and nowhere else. The processor's division never traps;
-// the compiler puts a conditional trap of code 7 behind it for a zero
-// divisor, and the overflowing quotient is left as it comes. An addition
-// that traps on a signed overflow is an integer overflow. A misaligned
-// access is an address error, raised before the address is translated;
-// Linux on a real processor mends misaligned ordinary loads and stores
-// itself, which these rows do not show. An instruction of the kernel's
-// (coprocessor 0) is an illegal instruction to the system, which only
-// decoding could tell apart, so it is left to the system as one.
+// mips64el, with the generic forms of processor.cpp, as qemu-mips64el
+// raises its faults: the rows ran there and nowhere else. The processor's
+// division never traps; the compiler puts a conditional trap of code 7
+// behind it for a zero divisor, and the overflowing quotient is left as it
+// comes. An addition that traps on a signed overflow is an integer
+// overflow. A misaligned access is an address error, raised before the
+// address is translated; Linux on a real processor mends misaligned
+// ordinary loads and stores itself, which these rows do not show. An
+// instruction of the kernel's (coprocessor 0) is an illegal instruction to
+// the system, which only decoding could tell apart, so it is left to the
+// system as one.
 #include <csignal>
 
 #include "frame_case.h"

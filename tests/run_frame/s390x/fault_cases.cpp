@@ -1,11 +1,12 @@
-// s390x, on the generic side: the kernel's signal codes tell a division
-// fault, a fixed-point overflow and a privileged operation apart; nothing is
-// decoded. A quotient overflow is reported as the same fault as a division
-// by zero, and given as one. The kernel gives a data fault by the address of
-// its page, so an access violation always looks aligned, and one just below
-// readable memory is taken for a stack overflow. Under qemu the fixed-point
-// overflow is never raised and a privileged operation is an illegal one:
-// those rows skip there with the reason.
+// s390x, with the generic forms of processor.cpp: the kernel's signal codes
+// tell a division fault, a fixed-point overflow and a privileged operation
+// apart; nothing is decoded. A quotient overflow is reported as the same
+// fault as a division by zero, and given as one. The kernel gives a data
+// fault by the address of its page, so an access violation always looks
+// aligned, and one just below readable memory is taken for a stack
+// overflow. Under qemu the fixed-point overflow is never raised and a
+// privileged operation is an illegal one: those rows skip there with the
+// reason.
 #include <csignal>
 
 #include "frame_case.h"

@@ -8,10 +8,10 @@
 #include <cstring>
 #include <span>
 
+#include "platform/linux/aarch64/privileged_instruction.h"
 #include "platform/linux/memory_probe.h"
-#include "platform/linux/processor.h"
 
-namespace platform {
+namespace platform::aarch64 {
 
 namespace {
 
@@ -45,7 +45,9 @@ bool Needs_A_Higher_Level(std::uint32_t word) {
   return (word & System_Mask) == System_Bits && op0 != 0 && op1 != User_Level;
 }
 
-bool Is_Privileged_Instruction(std::uintptr_t address) {
+}  // namespace
+
+bool Is_Privileged(std::uintptr_t address) {
   std::array<unsigned char, sizeof(std::uint32_t)> bytes;
   if (Copy_Readable(address, bytes) != bytes.size()) return false;
   std::uint32_t word;
@@ -56,14 +58,4 @@ bool Is_Privileged_Instruction(std::uintptr_t address) {
          });
 }
 
-}  // namespace
-
-bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t&,
-                                     const ucontext_t& context) {
-  // Linux gives such a SIGILL the code ILL_ILLOPC; qemu gives ILL_ILLOPN.
-  // Either way the instruction decides.
-  if (signal_number != SIGILL) return false;
-  return Is_Privileged_Instruction(static_cast<std::uintptr_t>(context.uc_mcontext.pc));
-}
-
-}  // namespace platform
+}  // namespace platform::aarch64

@@ -8,13 +8,10 @@
 #include <span>
 
 #include "platform/linux/memory_probe.h"
-#include "platform/linux/processor.h"
 #include "platform/linux/x86/fault_state.h"
 #include "platform/linux/x86/instruction.h"
 
-namespace platform {
-
-namespace x86 {
+namespace platform::x86 {
 
 namespace {
 
@@ -122,12 +119,4 @@ bool Has_Nonzero_Divisor(const Fault_State& state) {
   return Low_Bits(divisor, 8 * static_cast<unsigned>(size)) != 0;
 }
 
-}  // namespace x86
-
-bool Is_Quotient_Overflow(const ucontext_t& context) {
-  x86::Fault_State state = x86::State_Of(context);
-  x86::Add_Segment_Bases(state, context);
-  return x86::Has_Nonzero_Divisor(state);
-}
-
-}  // namespace platform
+}  // namespace platform::x86

@@ -6,13 +6,10 @@
 #include <algorithm>
 #include <array>
 
-#include "platform/linux/processor.h"
 #include "platform/linux/x86/fault_state.h"
 #include "platform/linux/x86/instruction.h"
 
-namespace platform {
-
-namespace x86 {
+namespace platform::x86 {
 
 namespace {
 
@@ -46,14 +43,4 @@ bool Is_Privileged(std::uintptr_t address, Mode mode) {
   return second && Is_Privileged_Two_Byte(*second);
 }
 
-}  // namespace x86
-
-bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
-                                     const ucontext_t& context) {
-  // A general-protection fault comes without an address.
-  if (signal_number != SIGSEGV || info.si_code != SI_KERNEL) return false;
-  const x86::Fault_State state = x86::State_Of(context);
-  return x86::Is_Privileged(state.instruction, state.mode);
-}
-
-}  // namespace platform
+}  // namespace platform::x86

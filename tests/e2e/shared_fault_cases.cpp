@@ -1,4 +1,4 @@
-#include "fault_cases.h"
+#include "shared_fault_cases.h"
 
 #include <algorithm>
 

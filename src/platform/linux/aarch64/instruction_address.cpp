@@ -1,9 +1,0 @@
-#include "platform/linux/processor.h"
-
-namespace platform {
-
-std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
-  return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
-}
-
-}  // namespace platform

@@ -1,0 +1,99 @@
+// The facts of processor.h, each an #if chain by processor whose last
+// branch is the generic form: what holds where nothing is known of the
+// processor but the kernel's signal codes. A processor needs a branch only
+// where that form does not serve it. The decoders that two of the chains
+// call are the code of x86/ and aarch64/, which the build adds for those
+// processors alone.
+#include "platform/linux/processor.h"
+
+#if defined(__x86_64__) || defined(__i386__)
+#include "platform/linux/x86/fault_state.h"
+#elif defined(__aarch64__)
+#include "platform/linux/aarch64/privileged_instruction.h"
+#endif
+
+namespace platform {
+
+// x86 reports an instruction that only the kernel may run as a
+// general-protection fault, and aarch64 as an undefined instruction, as
+// each does another fault; the instruction itself distinguishes them.
+// Elsewhere a privileged instruction is known only where the kernel reports
+// it so (ILL_PRVOPC), and the handler takes that code itself.
+#if defined(__x86_64__) || defined(__i386__)
+bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
+                                     const ucontext_t& context) {
+  // A general-protection fault comes without an address.
+  if (signal_number != SIGSEGV || info.si_code != SI_KERNEL) return false;
+  const x86::Fault_State state = x86::State_Of(context);
+  return x86::Is_Privileged(state.instruction, state.mode);
+}
+#elif defined(__aarch64__)
+bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t&,
+                                     const ucontext_t& context) {
+  // Linux gives such a SIGILL the code ILL_ILLOPC; qemu gives ILL_ILLOPN.
+  // Either way the instruction decides.
+  if (signal_number != SIGILL) return false;
+  return aarch64::Is_Privileged(static_cast<std::uintptr_t>(context.uc_mcontext.pc));
+}
+#else
+bool Is_Privileged_Instruction_Fault(int, const siginfo_t&, const ucontext_t&) {
+  return false;
+}
+#endif
+
+// x86 raises one fault for a zero divisor and a quotient that does not
+// fit, so the divisor is read. Elsewhere the kernel's code is taken as it
+// comes: where one fault serves both, both are a division by zero.
+#if defined(__x86_64__) || defined(__i386__)
+bool Is_Quotient_Overflow(const ucontext_t& context) {
+  x86::Fault_State state = x86::State_Of(context);
+  x86::Add_Segment_Bases(state, context);
+  return x86::Has_Nonzero_Divisor(state);
+}
+#else
+bool Is_Quotient_Overflow(const ucontext_t&) {
+  return false;
+}
+#endif
+
+// On x86 the alignment check is the AC flag of the flags register, which
+// user code may set; the flags are pushed and popped at the width of the
+// mode, which the width of a pointer gives. No other processor lets user
+// code turn an alignment check on, so there is none to turn off.
+#if defined(__x86_64__) || defined(__i386__)
+void Turn_Off_Alignment_Checking() {
+  std::uintptr_t flags;
+  asm volatile("pushf; pop %0; and %1, %0; push %0; popf"
+               : "=&r"(flags)
+               : "r"(~std::uintptr_t{0x40000})
+               : "memory", "cc");
+}
+#else
+void Turn_Off_Alignment_Checking() {}
+#endif
+
+// Where each processor's fault context holds the faulting instruction's
+// address. Where it is not known, the unwinder is left to find its way.
+#if defined(__x86_64__) || defined(__i386__)
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[x86::Instruction_Pointer_Slot]);
+}
+#elif defined(__aarch64__) || defined(__mips__)
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.pc);
+}
+#elif defined(__s390x__)
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.psw.addr);
+}
+#elif defined(__riscv)
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
+  return static_cast<std::uintptr_t>(context.uc_mcontext.__gregs[REG_PC]);
+}
+#else
+std::optional<std::uintptr_t> Instruction_Address(const ucontext_t&) {
+  return std::nullopt;
+}
+#endif
+
+}  // namespace platform
