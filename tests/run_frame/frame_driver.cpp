@@ -27,6 +27,7 @@
 #include <string>
 #include <string_view>
 
+#include "close_fault_drivers.h"
 #include "edge_drivers.h"
 #include "failures/kinds.h"
 #include "faulting_code.h"
@@ -326,9 +327,9 @@ void main() {
   if (!frame_driver::Setting("RUN_FRAME_REFUSE_PROCESS_VM_READV").empty()) {
     frame_driver::Refuse_Process_Vm_Readv();
   }
-  for (const auto drivers :
-       {std::span<const frame_driver::Driver>(frame_driver::Drivers),
-        frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers()}) {
+  for (const auto drivers : {std::span<const frame_driver::Driver>(frame_driver::Drivers),
+                             frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers(),
+                             frame_driver::Close_Fault_Drivers()}) {
     for (const frame_driver::Driver& driver : drivers) {
       if (driver.name == selected) {
         const frame_driver::Clean_Up_Marker marker;
