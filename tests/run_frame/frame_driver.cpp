@@ -27,10 +27,11 @@
 #include <string>
 #include <string_view>
 
-#include "close_fault_drivers.h"
+#include "c_library_heap_drivers.h"
 #include "edge_drivers.h"
 #include "failures/kinds.h"
 #include "faulting_code.h"
+#include "fclose_faults.h"
 #include "heap_exhaustion.h"
 #include "made_file.h"
 #include "run_frame/run_frame.h"
@@ -327,9 +328,10 @@ void main() {
   if (!frame_driver::Setting("RUN_FRAME_REFUSE_PROCESS_VM_READV").empty()) {
     frame_driver::Refuse_Process_Vm_Readv();
   }
-  for (const auto drivers : {std::span<const frame_driver::Driver>(frame_driver::Drivers),
-                             frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers(),
-                             frame_driver::Close_Fault_Drivers()}) {
+  for (const auto drivers :
+       {std::span<const frame_driver::Driver>(frame_driver::Drivers),
+        frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers(),
+        frame_driver::Fclose_Fault_Drivers(), frame_driver::C_Library_Heap_Drivers()}) {
     for (const frame_driver::Driver& driver : drivers) {
       if (driver.name == selected) {
         const frame_driver::Clean_Up_Marker marker;

@@ -72,22 +72,26 @@ Frame_Case Needs_The_C_Library_Heap(Frame_Case frame_case) {
 }
 
 // A driver that faults inside the C library's fclose of one of its two
-// files. In the driver's own close the fault is reported; in the closing
-// it is the failure of that close. Either way the closing leaves the
-// stream alone, and the made file holds its lines.
+// files, or right after it. In the driver's own close the fault is
+// reported; in the closing it is the failure of that close. Either way the
+// closing leaves the stream alone, and the made file holds its lines.
 enum class Closed_By : unsigned char { Driver, Closing };
 
 Frame_Case Fault_In_Fclose(const char* name, const char* driver, Closed_By closed_by) {
   const bool in_the_closing = closed_by == Closed_By::Closing;
-  return Needs_The_C_Library_Heap(
-      {.name = name,
-       .driver = driver,
-       .settings = {{"RUN_FRAME_FILE", Made_File}},
-       .standard_error =
-           Report(in_the_closing ? "raised PROGRAM_ERROR : finalize/adjust raised exception"
-                                 : "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
-       .standard_output = in_the_closing ? Cleaned_Up : "",
-       .made_file = Lines_Written});
+  return {.name = name,
+          .driver = driver,
+          .settings = {{"RUN_FRAME_FILE", Made_File}},
+          .standard_error =
+              Report(in_the_closing ? "raised PROGRAM_ERROR : finalize/adjust raised exception"
+                                    : "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+          .standard_output = in_the_closing ? Cleaned_Up : "",
+          .made_file = Lines_Written};
+}
+
+// The same, after fclose has freed the stream's buffer or the stream.
+Frame_Case Fault_After_A_Free_In_Fclose(const char* name, const char* driver, Closed_By closed_by) {
+  return Needs_The_C_Library_Heap(Fault_In_Fclose(name, driver, closed_by));
 }
 
 std::vector<Frame_Case> Frame_Cases() {
@@ -259,33 +263,36 @@ std::vector<Frame_Case> Frame_Cases() {
       // A fault inside fclose, wherever it comes: once fclose has begun, the
       // stream is never closed again, and the file keeps the lines that
       // its flush wrote out.
-      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
-                      "output_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
-                      Closed_By::Driver),
-      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
-                      "output_faults_after_fclose_frees_it_in_the_drivers_close",
-                      Closed_By::Driver),
+      Fault_After_A_Free_In_Fclose(
+          "Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+          "output_faults_after_fclose_frees_its_buffer_in_the_drivers_close", Closed_By::Driver),
+      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                                   "output_faults_after_fclose_frees_it_in_the_drivers_close",
+                                   Closed_By::Driver),
       Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Drivers_Close",
                       "output_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
-      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
-                      "output_faults_after_fclose_frees_its_buffer_in_the_closing",
-                      Closed_By::Closing),
-      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Closing",
-                      "output_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
+      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                                   "output_faults_after_fclose_frees_its_buffer_in_the_closing",
+                                   Closed_By::Closing),
+      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Closing",
+                                   "output_faults_after_fclose_frees_it_in_the_closing",
+                                   Closed_By::Closing),
       Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Closing",
                       "output_faults_after_fclose_in_the_closing", Closed_By::Closing),
-      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
-                      "input_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
-                      Closed_By::Driver),
-      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
-                      "input_faults_after_fclose_frees_it_in_the_drivers_close", Closed_By::Driver),
+      Fault_After_A_Free_In_Fclose(
+          "Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+          "input_faults_after_fclose_frees_its_buffer_in_the_drivers_close", Closed_By::Driver),
+      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                                   "input_faults_after_fclose_frees_it_in_the_drivers_close",
+                                   Closed_By::Driver),
       Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Drivers_Close",
                       "input_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
-      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
-                      "input_faults_after_fclose_frees_its_buffer_in_the_closing",
-                      Closed_By::Closing),
-      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Closing",
-                      "input_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
+      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                                   "input_faults_after_fclose_frees_its_buffer_in_the_closing",
+                                   Closed_By::Closing),
+      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Closing",
+                                   "input_faults_after_fclose_frees_it_in_the_closing",
+                                   Closed_By::Closing),
       Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Closing",
                       "input_faults_after_fclose_in_the_closing", Closed_By::Closing),
       // The closing's failure is reported without the heap that its own

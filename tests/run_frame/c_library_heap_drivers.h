@@ -1,0 +1,16 @@
+// The drivers that follow the C library's own heap: their fclose of one of
+// their two files faults after it has freed the stream's buffer, or the
+// stream itself; or the closing's failure faults when it is allocated.
+// The address sanitizer replaces that heap: its build has none of them,
+// and their rows skip there.
+#pragma once
+
+#include <span>
+
+#include "driver.h"
+
+namespace frame_driver {
+
+std::span<const Driver> C_Library_Heap_Drivers();
+
+}  // namespace frame_driver
