@@ -125,10 +125,13 @@ std::span<const Driver> C_Library_Heap_Drivers() {
 
 }  // namespace frame_driver
 
-// NOLINTBEGIN(bugprone-reserved-identifier)
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
-void free(void* block) noexcept {
+// The C library's free by the name that it binds to, not its own
+// declaration's: this one takes its place.
+void Free_In_The_Place_Of_The_C_Librarys(void* block) noexcept asm("free");
+void Free_In_The_Place_Of_The_C_Librarys(void* block) noexcept {
   frame_driver::Free_Then_Fault_If_Due(block);
 }
 
@@ -137,4 +140,4 @@ void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-reserved-identifier)
+// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
