@@ -59,8 +59,9 @@ void Close(Text_File& file) {
   // Should the terminator fail, the file stays open and listed.
   Terminate_Line(file);
 
-  // A fault inside the flush leaves the file listed, for the program-end
-  // closing to try again and the exit's flush after it.
+  // A fault inside the flush leaves the file listed: its stream is whole,
+  // and the program-end closing or the exit's flush still writes out what
+  // it holds.
   std::optional<int> close_error;
   if (!file->is_system_file) close_error = Flush(file->stream);
   // Once fclose has begun, the stream may be freed at any point inside it:
