@@ -10,12 +10,14 @@
 #include "plain_faults.h"
 #include "text_files/text_file.h"
 
-// The C library's free, which this program replaces for the C library's
-// own calls as well (glibc lets a program do so), and the program's
-// allocation of a thrown failure, bound here by the linker's --wrap.
+// The free that this program's replaces for every caller, the C library's
+// own calls included (glibc lets a program do so), which the build names:
+// the C library's, or the address sanitizer's in its place. And the
+// program's allocation of a thrown failure, bound here by the linker's
+// --wrap.
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
-void __libc_free(void* block);
+void Replaced_Free(void* block) noexcept asm(LINECOPY_REPLACED_FREE);
 void* __real___cxa_allocate_exception(std::size_t size) noexcept;
 }
 // NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
@@ -34,7 +36,7 @@ const void* fault_after_freeing = nullptr;
 unsigned failures_before_the_faulting_one = 0;
 
 void Free_Then_Fault_If_Due(void* block) {
-  __libc_free(block);
+  Replaced_Free(block);
   if (block != nullptr && block == fault_after_freeing) Call(0);
 }
 

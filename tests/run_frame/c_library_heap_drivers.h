@@ -1,8 +1,7 @@
-// The drivers that follow the C library's own heap: their fclose of one of
-// their two files faults after it has freed the stream's buffer, or the
-// stream itself; or the closing's failure faults when it is allocated.
-// The address sanitizer replaces that heap: its build has none of them,
-// and their rows skip there.
+// The drivers that follow the heap: their fclose of one of their two files
+// faults after it has freed the stream's buffer, or the stream itself; or
+// the closing's failure faults when it is allocated, in a heap whose
+// bookkeeping has gone unreadable.
 #pragma once
 
 #include <span>

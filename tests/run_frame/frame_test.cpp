@@ -89,11 +89,6 @@ Frame_Case Fault_In_Fclose(const char* name, const char* driver, Closed_By close
           .made_file = Lines_Written};
 }
 
-// The same, after fclose has freed the stream's buffer or the stream.
-Frame_Case Fault_After_A_Free_In_Fclose(const char* name, const char* driver, Closed_By closed_by) {
-  return Needs_The_C_Library_Heap(Fault_In_Fclose(name, driver, closed_by));
-}
-
 std::vector<Frame_Case> Frame_Cases() {
   const std::string Long_Message = Pattern(250);
   std::vector<Frame_Case> cases = {
@@ -263,36 +258,33 @@ std::vector<Frame_Case> Frame_Cases() {
       // A fault inside fclose, wherever it comes: once fclose has begun, the
       // stream is never closed again, and the file keeps the lines that
       // its flush wrote out.
-      Fault_After_A_Free_In_Fclose(
-          "Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
-          "output_faults_after_fclose_frees_its_buffer_in_the_drivers_close", Closed_By::Driver),
-      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
-                                   "output_faults_after_fclose_frees_it_in_the_drivers_close",
-                                   Closed_By::Driver),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+                      "output_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
+                      Closed_By::Driver),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                      "output_faults_after_fclose_frees_it_in_the_drivers_close",
+                      Closed_By::Driver),
       Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Drivers_Close",
                       "output_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
-      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
-                                   "output_faults_after_fclose_frees_its_buffer_in_the_closing",
-                                   Closed_By::Closing),
-      Fault_After_A_Free_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Closing",
-                                   "output_faults_after_fclose_frees_it_in_the_closing",
-                                   Closed_By::Closing),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                      "output_faults_after_fclose_frees_its_buffer_in_the_closing",
+                      Closed_By::Closing),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Closing",
+                      "output_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
       Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Closing",
                       "output_faults_after_fclose_in_the_closing", Closed_By::Closing),
-      Fault_After_A_Free_In_Fclose(
-          "Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
-          "input_faults_after_fclose_frees_its_buffer_in_the_drivers_close", Closed_By::Driver),
-      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
-                                   "input_faults_after_fclose_frees_it_in_the_drivers_close",
-                                   Closed_By::Driver),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+                      "input_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
+                      Closed_By::Driver),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                      "input_faults_after_fclose_frees_it_in_the_drivers_close", Closed_By::Driver),
       Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Drivers_Close",
                       "input_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
-      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
-                                   "input_faults_after_fclose_frees_its_buffer_in_the_closing",
-                                   Closed_By::Closing),
-      Fault_After_A_Free_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Closing",
-                                   "input_faults_after_fclose_frees_it_in_the_closing",
-                                   Closed_By::Closing),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                      "input_faults_after_fclose_frees_its_buffer_in_the_closing",
+                      Closed_By::Closing),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Closing",
+                      "input_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
       Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Closing",
                       "input_faults_after_fclose_in_the_closing", Closed_By::Closing),
       // The closing's failure is reported without the heap that its own
