@@ -32,7 +32,8 @@ void program_final();
 // Program_Error when closing a file fails.
 void standard_library_final();
 void finalize_library();
-// Whether the program-end closing is closing the open files.
+// Whether the program-end closing is closing the open files or raising
+// the failure of a close.
 bool Closing_Under_Way();
 // The message of the Program_Error that a close failing in the program-end
 // closing becomes.

@@ -21,7 +21,8 @@ void (*finalize_library_objects)() = nullptr;
 bool library_exception_set = false;
 bool closing_under_way = false;
 
-// For as long as the closing closes files, whichever way it is left.
+// For as long as the closing closes files and raises its failure,
+// whichever way it is left.
 class Closing {
  public:
   Closing() { closing_under_way = true; }
@@ -55,8 +56,11 @@ void standard_library_final() {
 }
 
 void finalize_library() {
+  // The raise allocates its failure: should that fault (a heap whose
+  // bookkeeping a failed close left destroyed, say), the fault is still
+  // the closing's, whose report takes nothing from the heap.
+  const Closing closing;
   try {
-    const Closing closing;
     text_files::Close_All_Open_Files();
   } catch (const failures::Exception_Occurrence&) {
     // What went wrong is not kept: the report names only the finalization.

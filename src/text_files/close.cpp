@@ -17,9 +17,13 @@ void Forget_As_Current(Text_File file) {
   }
 }
 
-// An output file never ends inside a line, and one to which nothing was
-// written still holds a single line terminator. The standard streams are
-// exempt from the second rule: they stay silent when unused.
+// A line begun and not yet ended is ended, and an output file to which
+// nothing was written still holds a single line terminator. The standard
+// streams are exempt from the second rule: they stay silent when unused.
+// Put_Line leaves the column at 1 however its writes end, so the part of
+// a line that went out before a write of it failed or faulted stays
+// unterminated: a terminator behind it would make the cut line look whole
+// to a reader who checks the last byte.
 void Terminate_Line(Text_File file) {
   if (file->mode == File_Mode::In_File) return;
   const bool inside_a_line = file->column_number != 1;
@@ -37,13 +41,14 @@ void Terminate_Line(Text_File file) {
 // flush that failed (glibc drops the buffer and its fclose then succeeds;
 // wine's closes the stream and says it went well), so the flush's error
 // is the close's.
-int Flush_And_Close(std::FILE* stream) {
-  const bool flushed = std::fflush(stream) == 0;
-  const int flush_error = errno;
-  const int closed = std::fclose(stream);
-  if (flushed) return closed;
-  errno = flush_error;
-  return EOF;
+std::optional<int> Flush(std::FILE* stream) {
+  if (std::fflush(stream) == 0) return std::nullopt;
+  return errno;
+}
+
+std::optional<int> Close_Stream(std::FILE* stream) {
+  if (std::fclose(stream) == 0) return std::nullopt;
+  return errno;
 }
 
 }  // namespace
@@ -54,12 +59,18 @@ void Close(Text_File& file) {
   // Should the terminator fail, the file stays open and listed.
   Terminate_Line(file);
 
+  // A fault inside the flush leaves the file listed: its stream is whole,
+  // and the program-end closing or the exit's flush still writes out what
+  // it holds.
   std::optional<int> close_error;
-  if (!file->is_system_file && Flush_And_Close(file->stream) != 0) {
-    close_error = errno;
-  }
+  if (!file->is_system_file) close_error = Flush(file->stream);
+  // Once fclose has begun, the stream may be freed at any point inside it:
+  // a fault there must not lead the program-end closing to this record,
+  // which would close the freed stream again.
   Unchain_File(file);
   if (!file->is_system_file) {
+    const std::optional<int> fclose_error = Close_Stream(file->stream);
+    if (!close_error) close_error = fclose_error;
     Release_Record(file);
   }
   file = nullptr;

@@ -2,8 +2,9 @@
 //
 // A line is a sequence of bytes ended by a line terminator (LF). Each open
 // file counts pages, lines and columns, and an output file is completed when
-// it is closed: it never ends inside a line, and a file to which nothing was
-// written still holds one line terminator.
+// it is closed: a line begun is ended, and a file to which nothing was
+// written holds one line terminator. A line whose write failed or faulted
+// is not ended: what went out of it stays as it went.
 #pragma once
 
 #include <cstdint>

@@ -18,6 +18,7 @@
 #include <exception>
 #include <limits>
 #include <string>
+#include <string_view>
 
 #include "failures/kinds.h"
 #include "heap_exhaustion.h"
@@ -93,27 +94,45 @@ void Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step step, bool every_
   test_support::Put_Text_Line(file, "second line");
 }
 
-// The made file holds its two lines in a buffer of two pages, of which the
-// second can be read but not written, and then takes a line that runs into
-// that page: the C library's copy into the buffer faults after part of the
-// line went in.
+// Gives the stream a buffer whose first writable bytes may be written and
+// the rest, up to a page boundary and one page more, only read; behind it a
+// page that may not be read, so that a fault there lies below no readable
+// memory. A copy into the buffer that runs past writable bytes faults
+// inside the C library, after part of it went in.
+void Buffer_Writable_For(text_files::Text_File file, std::size_t writable) {
+  void* pages = mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
+  if (pages == MAP_FAILED || writable > Page) std::abort();
+  char* const read_only = static_cast<char*>(pages) + Page;
+  if (std::setvbuf(file->stream, read_only - writable, _IOFBF, writable + Page) != 0 ||
+      mprotect(read_only, Page, PROT_READ) != 0 ||
+      mprotect(read_only + Page, Page, PROT_NONE) != 0) {
+    std::abort();
+  }
+}
+
+// The made file holds its two lines and then takes a line whose one write
+// runs out of the buffer's writable page.
 void Fault_In_Fwrite_After_Part_Of_The_Line() {
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, Made_File_Name());
-  // A third page that may not be read, so that the fault lies below no
-  // readable memory.
-  void* pages = mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
-  if (pages == MAP_FAILED) std::abort();
-  char* const buffer = static_cast<char*>(pages);
-  if (std::setvbuf(file->stream, buffer, _IOFBF, 2 * Page) != 0) std::abort();
+  Buffer_Writable_For(file, Page);
   test_support::Put_Text_Line(file, "first line");
   test_support::Put_Text_Line(file, "second line");
-  if (mprotect(buffer + Page, Page, PROT_READ) != 0 ||
-      mprotect(buffer + 2 * Page, Page, PROT_NONE) != 0) {
-    std::abort();
-  }
   const std::string long_line(Page + Page / 2, 'x');
   test_support::Put_Text_Line(file, long_line);
+}
+
+// "first", then a line of 1,000 bytes, which goes out in two writes: its
+// first 488 bytes, then the last 512 with the terminator. The buffer takes
+// the first line, the first write and 100 bytes of the second, which then
+// faults; "third" is never written.
+void Fault_In_The_Second_Write_Of_A_Long_Line() {
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, Made_File_Name());
+  Buffer_Writable_For(file, std::string_view("first\n").size() + 488 + 100);
+  test_support::Put_Text_Line(file, "first");
+  test_support::Put_Text_Line(file, std::string(1000, 'x'));
+  test_support::Put_Text_Line(file, "third");
 }
 
 // A line longer than the storage that a line starts with, read after the
@@ -256,6 +275,7 @@ const Driver Drivers[] = {
     {"closing_flush_faults_at_normal_end",
      [] { Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write); }},
     {"fwrite_faults_after_part_of_the_line", Fault_In_Fwrite_After_Part_Of_The_Line},
+    {"second_write_of_a_long_line_faults", Fault_In_The_Second_Write_Of_A_Long_Line},
     {"malloc_faults_while_the_line_grows", Fault_In_Malloc_While_The_Line_Grows},
     {"clean_up_faults_while_a_fault_unwinds", Fault_In_A_Clean_Up_Action_While_A_Fault_Unwinds},
     {"terminate", [] { std::terminate(); }},

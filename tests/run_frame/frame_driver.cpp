@@ -27,9 +27,11 @@
 #include <string>
 #include <string_view>
 
+#include "c_library_heap_drivers.h"
 #include "edge_drivers.h"
 #include "failures/kinds.h"
 #include "faulting_code.h"
+#include "fclose_faults.h"
 #include "heap_exhaustion.h"
 #include "made_file.h"
 #include "run_frame/run_frame.h"
@@ -329,7 +331,8 @@ void main() {
   }
   for (const auto drivers :
        {std::span<const frame_driver::Driver>(frame_driver::Drivers),
-        frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers()}) {
+        frame_driver::Processor_Fault_Drivers(), frame_driver::Edge_Drivers(),
+        frame_driver::Fclose_Fault_Drivers(), frame_driver::C_Library_Heap_Drivers()}) {
     for (const frame_driver::Driver& driver : drivers) {
       if (driver.name == selected) {
         const frame_driver::Clean_Up_Marker marker;

@@ -71,6 +71,24 @@ Frame_Case Needs_The_C_Library_Heap(Frame_Case frame_case) {
   return frame_case;
 }
 
+// A driver that faults inside the C library's fclose of one of its two
+// files, or right after it. In the driver's own close the fault is
+// reported; in the closing it is the failure of that close. Either way the
+// closing leaves the stream alone, and the made file holds its lines.
+enum class Closed_By : unsigned char { Driver, Closing };
+
+Frame_Case Fault_In_Fclose(const char* name, const char* driver, Closed_By closed_by) {
+  const bool in_the_closing = closed_by == Closed_By::Closing;
+  return {.name = name,
+          .driver = driver,
+          .settings = {{"RUN_FRAME_FILE", Made_File}},
+          .standard_error =
+              Report(in_the_closing ? "raised PROGRAM_ERROR : finalize/adjust raised exception"
+                                    : "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+          .standard_output = in_the_closing ? Cleaned_Up : "",
+          .made_file = Lines_Written};
+}
+
 std::vector<Frame_Case> Frame_Cases() {
   const std::string Long_Message = Pattern(250);
   std::vector<Frame_Case> cases = {
@@ -224,11 +242,57 @@ std::vector<Frame_Case> Frame_Cases() {
       After_Lines("Fwrite_Faults_After_Part_Of_The_Line_Went_Into_The_Buffer",
                   "fwrite_faults_after_part_of_the_line",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
+      // The second of a long line's two writes faults: the line's first
+      // part went out and stays as it went, without a terminator behind it.
+      {.name = "Second_Write_Of_A_Long_Line_Faults",
+       .driver = "second_write_of_a_long_line_faults",
+       .settings = {{"RUN_FRAME_FILE", Made_File}},
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+       .standard_output = "",
+       .made_file = "first\n" + std::string(488, 'x')},
       // The allocation for the line faults, and the closing's release of
       // the stream after its buffer went out.
       Needs_The_C_Library_Heap(After_Lines(
           "Malloc_Faults_While_The_Line_Storage_Grows", "malloc_faults_while_the_line_grows",
           "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
+      // A fault inside fclose, wherever it comes: once fclose has begun, the
+      // stream is never closed again, and the file keeps the lines that
+      // its flush wrote out.
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+                      "output_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
+                      Closed_By::Driver),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                      "output_faults_after_fclose_frees_it_in_the_drivers_close",
+                      Closed_By::Driver),
+      Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Drivers_Close",
+                      "output_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                      "output_faults_after_fclose_frees_its_buffer_in_the_closing",
+                      Closed_By::Closing),
+      Fault_In_Fclose("Output_Faults_After_Fclose_Frees_It_In_The_Closing",
+                      "output_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
+      Fault_In_Fclose("Output_Faults_After_Fclose_In_The_Closing",
+                      "output_faults_after_fclose_in_the_closing", Closed_By::Closing),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Drivers_Close",
+                      "input_faults_after_fclose_frees_its_buffer_in_the_drivers_close",
+                      Closed_By::Driver),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Drivers_Close",
+                      "input_faults_after_fclose_frees_it_in_the_drivers_close", Closed_By::Driver),
+      Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Drivers_Close",
+                      "input_faults_after_fclose_in_the_drivers_close", Closed_By::Driver),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_Its_Buffer_In_The_Closing",
+                      "input_faults_after_fclose_frees_its_buffer_in_the_closing",
+                      Closed_By::Closing),
+      Fault_In_Fclose("Input_Faults_After_Fclose_Frees_It_In_The_Closing",
+                      "input_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
+      Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Closing",
+                      "input_faults_after_fclose_in_the_closing", Closed_By::Closing),
+      // The closing's failure is reported without the heap that its own
+      // allocation found destroyed.
+      Needs_The_C_Library_Heap(
+          {.name = "Closing_Fails_And_Its_Failure_Faults_When_Allocated",
+           .driver = "closing_fails_and_its_failure_faults_when_allocated",
+           .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")}),
       // The unwinder is still at work for the first fault: the second is
       // nested, and the first is reported.
       {.name = "Fault_In_A_Clean_Up_Action_While_A_Fault_Unwinds",

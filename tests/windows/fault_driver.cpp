@@ -13,11 +13,13 @@
 #include <initializer_list>
 #include <limits>
 #include <span>
+#include <string>
 #include <string_view>
 
 #include "driver.h"
 #include "failures/failure.h"
 #include "failures/kinds.h"
+#include "fclose_faults.h"
 #include "plain_faults.h"
 #include "run_frame/run_frame.h"
 #include "text_files/text_file.h"
@@ -82,6 +84,34 @@ void Write_Lines_Through_A_Buffer_That_Faults_Once() {
       !VirtualProtect(faulting_buffer, Buffer_Size, PAGE_NOACCESS, &old_protection)) {
     std::abort();
   }
+}
+
+// "first", then a line of 1,000 bytes, which goes out in two writes: its
+// first 488 bytes, then the last 512 with the terminator. The made file's
+// buffer takes the first line, the first write and 100 bytes of the
+// second; the rest of its page may only be read, and the page behind that
+// not at all, so that the C runtime's copy into the buffer faults below no
+// readable memory. "third" is never written.
+void Fault_In_The_Second_Write_Of_A_Long_Line() {
+  const char* name = std::getenv("RUN_FRAME_FILE");
+  if (name == nullptr) std::abort();
+  text_files::Text_File file = nullptr;
+  text_files::Create(file, text_files::File_Mode::Out_File, name);
+  constexpr std::size_t Page = 4096;
+  constexpr std::size_t Writable = std::string_view("first\n").size() + 488 + 100;
+  auto* const pages =
+      static_cast<char*>(VirtualAlloc(nullptr, 3 * Page, MEM_RESERVE | MEM_COMMIT, PAGE_READWRITE));
+  char* const read_only = pages + Page;
+  DWORD old_protection = 0;
+  if (pages == nullptr ||
+      std::setvbuf(file->stream, read_only - Writable, _IOFBF, Writable + Page) != 0 ||
+      !VirtualProtect(read_only, Page, PAGE_READONLY, &old_protection) ||
+      !VirtualProtect(read_only + Page, Page, PAGE_NOACCESS, &old_protection)) {
+    std::abort();
+  }
+  test_support::Put_Text_Line(file, "first");
+  test_support::Put_Text_Line(file, std::string(1000, 'x'));
+  test_support::Put_Text_Line(file, "third");
 }
 
 // A fault's code where no instruction of 64-bit code produces it.
@@ -162,6 +192,7 @@ const Driver Drivers[] = {
        Write_Lines_Through_A_Buffer_That_Faults_Once();
        failures::Raise_Exception(failures::io_failures::Device_Error, "first");
      }},
+    {"second_write_of_a_long_line_faults", Fault_In_The_Second_Write_Of_A_Long_Line},
     {"closing_flush_faults_after_c_runtime_fault",
      [] {
        Write_Lines_Through_A_Buffer_That_Faults_Once();
@@ -177,8 +208,9 @@ namespace linecopy {
 
 void main() {
   const char* selected = std::getenv("RUN_FRAME_DRIVER");
-  for (const auto drivers : {std::span<const frame_driver::Driver>(fault_driver::Drivers),
-                             frame_driver::Instruction_Fault_Drivers()}) {
+  for (const auto drivers :
+       {std::span<const frame_driver::Driver>(fault_driver::Drivers),
+        frame_driver::Instruction_Fault_Drivers(), frame_driver::Fclose_Fault_Drivers()}) {
     for (const frame_driver::Driver& driver : drivers) {
       if (selected != nullptr && driver.name == selected) {
         const fault_driver::Clean_Up_Marker marker;

@@ -25,6 +25,18 @@ Frame_Case Raised(const char* driver, std::string_view raised) {
   return {.name = driver, .driver = driver, .standard_error = Report(raised)};
 }
 
+// The fault is unwound, in the driver's close and in the closing alike;
+// the made file holds its two lines. The C runtime's fclose frees through
+// calls of its own, which no program can follow, so the faults come after
+// it only.
+Frame_Case After_Fclose(const char* driver, std::string_view raised) {
+  return {.name = driver,
+          .driver = driver,
+          .settings = {{"RUN_FRAME_FILE", frame_test::Made_File}},
+          .standard_error = Report(raised),
+          .made_file = frame_test::Lines_Written};
+}
+
 // The process ends with the fault's code as its exit code.
 Frame_Case Left_To_The_System(const char* driver, std::uint32_t code) {
   return {.name = driver,
@@ -76,6 +88,25 @@ std::vector<Frame_Case> Windows_Fault_Cases() {
           After_Lines("closing_flush_faults_after_c_runtime_fault",
                       "closing_flush_faults_after_c_runtime_fault",
                       "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+          // The second of a long line's two writes faults in the C
+          // runtime: the line's first part went out and stays as it went,
+          // without a terminator behind it.
+          {.name = "second_write_of_a_long_line_faults",
+           .driver = "second_write_of_a_long_line_faults",
+           .settings = {{"RUN_FRAME_FILE", frame_test::Made_File}},
+           .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+           .made_file = "first\n" + std::string(488, 'x')},
+          // A fault right after the C runtime's fclose: once fclose has
+          // begun, the stream is never closed again, and the file keeps
+          // the lines that its flush wrote out.
+          After_Fclose("output_faults_after_fclose_in_the_drivers_close",
+                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+          After_Fclose("output_faults_after_fclose_in_the_closing",
+                       "raised PROGRAM_ERROR : finalize/adjust raised exception"),
+          After_Fclose("input_faults_after_fclose_in_the_drivers_close",
+                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
+          After_Fclose("input_faults_after_fclose_in_the_closing",
+                       "raised PROGRAM_ERROR : finalize/adjust raised exception"),
           Left_To_The_System("breakpoint", 0x80000003),
           Left_To_The_System("illegal_instruction", 0xC000001D),
           Left_To_The_System("raise_unmapped_code", 0xE0000042),
