@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -60,12 +59,17 @@ class Input_Over_2_GiB : public testing::Test {
     std::vector<char> second_piece(MiB);
     off_t offset = 0;
     testing::AssertionResult same = testing::AssertionSuccess();
+    auto piece = [](const std::vector<char>& bytes, ssize_t size) {
+      return std::string_view(bytes.data(), static_cast<std::size_t>(size));
+    };
     for (;;) {
       const ssize_t first_size = read(first, first_piece.data(), first_piece.size());
       const ssize_t second_size = read(second, second_piece.data(), second_piece.size());
-      auto piece = [](const std::vector<char>& bytes, ssize_t size) {
-        return std::string_view(bytes.data(), static_cast<std::size_t>(std::max<ssize_t>(size, 0)));
-      };
+      if (first_size < 0 || second_size < 0) {
+        same = testing::AssertionFailure()
+               << "cannot read the files from byte " << offset << ": " << std::strerror(errno);
+        break;
+      }
       const testing::AssertionResult same_piece =
           Same_Bytes(piece(first_piece, first_size), piece(second_piece, second_size));
       if (!same_piece) {
@@ -73,7 +77,7 @@ class Input_Over_2_GiB : public testing::Test {
                << "in the MiB from byte " << offset << ": " << same_piece.message();
         break;
       }
-      if (first_size <= 0) break;
+      if (first_size == 0) break;
       offset += first_size;
     }
     close(first);

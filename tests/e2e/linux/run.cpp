@@ -227,9 +227,6 @@ void Record_Status(int status, Run_Result& result) {
   if (WIFSIGNALED(status)) result.terminating_signal = WTERMSIG(status);
 }
 
-// qemu's user mode, unlike a processor, says on the program's standard
-// error that a signal ended the program: "qemu: uncaught target signal 4
-// (Illegal instruction) - core dumped". That line is the emulator's.
 // Whether a producer that waits for its bytes to come back on standard
 // output waits no longer: they all came, or what came is not them, which
 // nothing shown later mends. A wrong copy thus ends at once, not at the
@@ -238,6 +235,9 @@ bool Echo_Ended(std::string_view fed, std::string_view shown) {
   return shown.size() >= fed.size() || !fed.starts_with(shown);
 }
 
+// qemu's user mode, unlike a processor, says on the program's standard
+// error that a signal ended the program: "qemu: uncaught target signal 4
+// (Illegal instruction) - core dumped". That line is the emulator's.
 void Drop_Emulator_Notice(std::string& standard_error) {
   constexpr std::string_view Notice = "qemu: uncaught target signal ";
   const std::size_t start = standard_error.rfind(Notice);
