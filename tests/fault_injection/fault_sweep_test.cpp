@@ -199,10 +199,13 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
     if (!result.standard_error.empty()) {
       found.push_back("standard error is not empty: " + Escaped(result.standard_error));
     }
-    if (result.standard_output != clean.standard_output) {
-      found.emplace_back("standard output differs from the clean run's");
+    if (const auto same = e2e::Same_Bytes(clean.standard_output, result.standard_output); !same) {
+      found.push_back("standard output differs from the clean run's: " +
+                      std::string(same.message()));
     }
-    if (run.output != clean.output) found.emplace_back("output.txt differs from the clean run's");
+    if (const auto same = e2e::Same_Contents(clean.output, run.output); !same) {
+      found.push_back("output.txt differs from the clean run's: " + std::string(same.message()));
+    }
     return found;
   }
 
