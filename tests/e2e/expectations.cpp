@@ -1,23 +1,6 @@
-#include <algorithm>
-
 #include "harness.h"
 
 namespace e2e {
-
-testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual) {
-  if (expected == actual) return testing::AssertionSuccess();
-  const auto [at, ignored] =
-      std::mismatch(expected.begin(), expected.end(), actual.begin(), actual.end());
-  const std::size_t offset = static_cast<std::size_t>(at - expected.begin());
-  const std::size_t from = offset < 16 ? 0 : offset - 16;
-  auto around = [&](std::string_view bytes) {
-    return from < bytes.size() ? Escaped(bytes.substr(from), 48) : std::string("(ended)");
-  };
-  return testing::AssertionFailure()
-         << "expected " << expected.size() << " bytes, got " << actual.size()
-         << "; first difference at byte " << offset << "\n  expected from byte " << from << ": "
-         << around(expected) << "\n  actual from byte   " << from << ": " << around(actual);
-}
 
 void PrintTo(const Run_Result& result, std::ostream* out) {
   *out << "{exit status " << result.exit_status << ", signal " << result.terminating_signal

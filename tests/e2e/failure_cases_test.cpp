@@ -359,7 +359,7 @@ TEST_P(Failure, Ends_With_Its_Report) {
       break;
     }
     case Output_File::Untouched:
-      EXPECT_EQ(directory.Read_Output(), failure_case.output_file) << "output.txt";
+      EXPECT_TRUE(Same_Contents(failure_case.output_file, directory.Read_Output())) << "output.txt";
       break;
     case Output_File::Directory:
       EXPECT_TRUE(fs::is_directory(fs::symlink_status(directory.Path_Of(Output_Name))));
@@ -368,7 +368,8 @@ TEST_P(Failure, Ends_With_Its_Report) {
       break;
   }
   if (failure_case.input_file) {
-    EXPECT_EQ(directory.Read_File(Input_Name), failure_case.input_file) << "input.txt";
+    EXPECT_TRUE(Same_Contents(failure_case.input_file, directory.Read_File(Input_Name)))
+        << "input.txt";
   }
 }
 

@@ -92,11 +92,11 @@ TEST_P(File_Systems, Tell_Files_Apart) {
   const Run_Result result = e2e::Run(directory, options);
   SCOPED_TRACE(testing::PrintToString(result));
   EXPECT_EQ(result.exit_status, 0);
-  EXPECT_EQ(result.standard_error, "");
-  EXPECT_EQ(result.standard_output,
-            file_system_case.standard_output_in_the_file ? "" : With_Line_Ends(lines));
-  EXPECT_EQ(directory.Read_File("other_side/target.txt"), With_Line_Ends(lines));
-  EXPECT_EQ(directory.Read_File("input_side/input.txt"), lines);
+  EXPECT_TRUE(Same_Bytes("", result.standard_error));
+  EXPECT_TRUE(Same_Bytes(file_system_case.standard_output_in_the_file ? "" : With_Line_Ends(lines),
+                         result.standard_output));
+  EXPECT_TRUE(Same_Contents(With_Line_Ends(lines), directory.Read_File("other_side/target.txt")));
+  EXPECT_TRUE(Same_Contents(lines, directory.Read_File("input_side/input.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, File_Systems, testing::ValuesIn(File_System_Cases),

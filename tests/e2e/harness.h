@@ -28,6 +28,7 @@
 
 #include "escaped.h"
 #include "pattern.h"
+#include "same_bytes.h"
 #include "scratch_directory.h"
 
 namespace e2e {
@@ -68,8 +69,9 @@ struct Run_Options {
   // Written to input.txt, a FIFO that the run makes, once the program opens
   // it; the FIFO ends when all of it went through.
   std::optional<std::string> input_fifo_bytes;
-  // The FIFO stays open after its bytes, until standard output has shown as
-  // many: a producer that waits for each line to come back.
+  // The FIFO stays open after its bytes, until standard output has shown
+  // them, or has shown something else: a producer that waits for its lines
+  // to come back.
   bool input_fifo_waits_for_echo = false;
   // Run with the file permissions applying to the program as to any user:
   // root's power to pass over them is taken from it. The program keeps the
@@ -129,10 +131,9 @@ std::optional<std::string> Peak_Memory_Not_The_Programs();
 // cannot, or cannot be set at all.
 std::optional<std::string> Address_Space_Not_The_Programs();
 
-// Byte-for-byte comparison that stays readable for long texts: it names the
-// lengths and the first difference instead of printing both whole.
-testing::AssertionResult Same_Bytes(std::string_view expected, std::string_view actual);
 using test_support::Escaped;
+using test_support::Same_Bytes;
+using test_support::Same_Contents;
 
 void PrintTo(const Run_Result& result, std::ostream* out);
 

@@ -4,7 +4,6 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <utility>
@@ -53,23 +52,33 @@ class Input_Over_2_GiB : public testing::Test {
   }
 
   // Whether the two files hold the same bytes, read a piece at a time.
-  static testing::AssertionResult Same_Contents(const std::filesystem::path& expected,
-                                                const std::filesystem::path& actual) {
+  static testing::AssertionResult Same_Files(const std::filesystem::path& expected,
+                                             const std::filesystem::path& actual) {
     const int first = open(expected.c_str(), O_RDONLY);
     const int second = open(actual.c_str(), O_RDONLY);
     std::vector<char> first_piece(MiB);
     std::vector<char> second_piece(MiB);
     off_t offset = 0;
     testing::AssertionResult same = testing::AssertionSuccess();
+    auto piece = [](const std::vector<char>& bytes, ssize_t size) {
+      return std::string_view(bytes.data(), static_cast<std::size_t>(size));
+    };
     for (;;) {
       const ssize_t first_size = read(first, first_piece.data(), first_piece.size());
       const ssize_t second_size = read(second, second_piece.data(), second_piece.size());
-      if (first_size != second_size || std::memcmp(first_piece.data(), second_piece.data(),
-                                                   std::max<ssize_t>(first_size, 0)) != 0) {
-        same = testing::AssertionFailure() << "the files differ in the MiB from byte " << offset;
+      if (first_size < 0 || second_size < 0) {
+        same = testing::AssertionFailure()
+               << "cannot read the files from byte " << offset << ": " << std::strerror(errno);
         break;
       }
-      if (first_size <= 0) break;
+      const testing::AssertionResult same_piece =
+          Same_Bytes(piece(first_piece, first_size), piece(second_piece, second_size));
+      if (!same_piece) {
+        same = testing::AssertionFailure()
+               << "in the MiB from byte " << offset << ": " << same_piece.message();
+        break;
+      }
+      if (first_size == 0) break;
       offset += first_size;
     }
     close(first);
@@ -87,8 +96,8 @@ TEST_F(Input_Over_2_GiB, Is_Copied_Whole) {
   options.standard_output = Standard_Output::Null_Device;
   const Run_Result result = e2e::Run(directory, options);
   EXPECT_EQ(result.exit_status, 0) << testing::PrintToString(result);
-  EXPECT_EQ(result.standard_error, "");
-  EXPECT_TRUE(Same_Contents(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name)));
+  EXPECT_TRUE(Same_Bytes("", result.standard_error));
+  EXPECT_TRUE(Same_Files(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name)));
 }
 
 // The longest line, of 2^31 - 1 bytes, in an address space of 4 GiB at
@@ -104,12 +113,13 @@ TEST_F(Input_Over_2_GiB, Longest_Line_Is_Copied_Or_Reported) {
   options.standard_output = Standard_Output::Null_Device;
   const Run_Result result = e2e::Run(directory, options);
   if (result.exit_status == 0) {
-    EXPECT_EQ(result.standard_error, "");
-    EXPECT_TRUE(Same_Contents(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name)));
+    EXPECT_TRUE(Same_Bytes("", result.standard_error));
+    EXPECT_TRUE(Same_Files(directory.Path_Of(Input_Name), directory.Path_Of(Output_Name)));
   } else {
     EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(result);
-    EXPECT_EQ(result.standard_error, Report("raised STORAGE_ERROR : line storage exhausted"));
-    EXPECT_EQ(directory.Read_Output(), before);
+    EXPECT_TRUE(
+        Same_Bytes(Report("raised STORAGE_ERROR : line storage exhausted"), result.standard_error));
+    EXPECT_TRUE(Same_Contents(before, directory.Read_Output()));
   }
 }
 

@@ -59,7 +59,7 @@ TEST_P(Names_In_Reports, Leave_The_Folder_Out_Of_The_Report) {
                                                "output.txt: is the same file as input.txt")),
                          result.standard_error))
       << "standard error";
-  EXPECT_EQ(directory.Read_File(name_case.folder + "/input.txt"), "line\n");
+  EXPECT_TRUE(Same_Contents("line\n", directory.Read_File(name_case.folder + "/input.txt")));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Names_In_Reports, testing::ValuesIn(Name_Cases),

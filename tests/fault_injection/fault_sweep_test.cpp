@@ -199,10 +199,13 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
     if (!result.standard_error.empty()) {
       found.push_back("standard error is not empty: " + Escaped(result.standard_error));
     }
-    if (result.standard_output != clean.standard_output) {
-      found.emplace_back("standard output differs from the clean run's");
+    if (const auto same = e2e::Same_Bytes(clean.standard_output, result.standard_output); !same) {
+      found.push_back("standard output differs from the clean run's: " +
+                      std::string(same.message()));
     }
-    if (run.output != clean.output) found.emplace_back("output.txt differs from the clean run's");
+    if (const auto same = e2e::Same_Contents(clean.output, run.output); !same) {
+      found.push_back("output.txt differs from the clean run's: " + std::string(same.message()));
+    }
     return found;
   }
 
@@ -270,7 +273,7 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   const Sweep_Input& input = GetParam();
   const Observed clean_run = Run_Copy(input, 0, "once");
   ASSERT_EQ(clean_run.result.exit_status, 0) << testing::PrintToString(clean_run.result);
-  ASSERT_EQ(clean_run.result.standard_error, "");
+  ASSERT_TRUE(e2e::Same_Bytes("", clean_run.result.standard_error));
   ASSERT_TRUE(clean_run.trace.has_value()) << "the clean run left no record of its calls";
   ASSERT_TRUE(clean_run.output.has_value());
   const Clean_Run clean{*clean_run.trace, clean_run.result.standard_output, *clean_run.output};
@@ -371,11 +374,11 @@ TEST_P(Single, Failure_Gives_Its_Report) {
 
   const Observed run = Run_Copy(failure.input, at, "once", failure.error_number);
   SCOPED_TRACE(testing::PrintToString(run.result));
-  EXPECT_EQ(run.result.standard_error, failure.report);
+  EXPECT_TRUE(e2e::Same_Bytes(failure.report, run.result.standard_error));
   EXPECT_EQ(run.result.exit_status, 1);
   if (failure.before_the_copy) {
-    EXPECT_EQ(run.result.standard_output, "");
-    EXPECT_EQ(run.output, failure.input.earlier_output);
+    EXPECT_TRUE(e2e::Same_Bytes("", run.result.standard_output));
+    EXPECT_TRUE(e2e::Same_Contents(failure.input.earlier_output, run.output));
   }
 }
 

@@ -477,7 +477,7 @@ TEST_P(Frame, Ends_As_Expected) {
   EXPECT_EQ(result.exit_status, expected.exit_status);
   EXPECT_EQ(result.terminating_signal, expected.terminating_signal);
   if (expected.made_file) {
-    EXPECT_EQ(directory.Read_File(Made_File), expected.made_file);
+    EXPECT_TRUE(e2e::Same_Contents(expected.made_file, directory.Read_File(Made_File)));
   }
 }
 

@@ -30,7 +30,7 @@ bool Write_All(int descriptor, std::string_view bytes) {
 }
 
 Fifo_Feeder::Fifo_Feeder(std::filesystem::path path, std::string bytes,
-                         const std::atomic<std::size_t>* echoed) {
+                         const std::atomic<bool>* echoed) {
   signal(SIGPIPE, SIG_IGN);
   writer_ = std::thread([this, path = std::move(path), bytes = std::move(bytes), echoed] {
     // A FIFO cannot be opened for writing without a reader, so the writer
@@ -44,7 +44,7 @@ Fifo_Feeder::Fifo_Feeder(std::filesystem::path path, std::string bytes,
     if (descriptor < 0) return;
     fcntl(descriptor, F_SETFL, 0);
     Write_All(descriptor, bytes);
-    while (echoed != nullptr && !stopped_ && *echoed < bytes.size()) {
+    while (echoed != nullptr && !stopped_ && !*echoed) {
       std::this_thread::sleep_for(1ms);
     }
     close(descriptor);

@@ -18,13 +18,13 @@ void Make_Fifo(const std::filesystem::path& path);
 bool Write_All(int descriptor, std::string_view bytes);
 
 // Writes bytes into the FIFO at path once a reader opens it, then ends the
-// FIFO. With echoed, the FIFO stays open after its bytes until *echoed has
-// reached their number: a producer that waits for each line to come back.
-// A reader that stops early ends the writer, not the tests.
+// FIFO. With echoed, the FIFO stays open after its bytes until *echoed is
+// true: a producer that waits for its lines to come back. A reader that
+// stops early ends the writer, not the tests.
 class Fifo_Feeder {
  public:
   Fifo_Feeder(std::filesystem::path path, std::string bytes,
-              const std::atomic<std::size_t>* echoed = nullptr);
+              const std::atomic<bool>* echoed = nullptr);
   // Stops waiting, for a reader or for the echo, and lets the writer end.
   ~Fifo_Feeder();
   Fifo_Feeder(const Fifo_Feeder&) = delete;

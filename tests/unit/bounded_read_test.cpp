@@ -101,7 +101,7 @@ TEST_P(Bounded_Read, Stores_Consumes_And_Counts) {
   std::string item(bounded_case.item_size, '?');
   const Count stored = Get_Line(input.File(), std::span<char>(item));
   ASSERT_GE(stored, 0);
-  EXPECT_EQ(item.substr(0, static_cast<std::size_t>(stored)), bounded_case.stored);
+  EXPECT_TRUE(Same_Bytes(bounded_case.stored, item.substr(0, static_cast<std::size_t>(stored))));
   if (bounded_case.position != Not_Checked) {
     EXPECT_EQ(input.Position(), bounded_case.position);
   }
@@ -157,7 +157,7 @@ TEST(Bounded_Read_Into_An_Item_Beyond_A_Count, Reads_The_Whole_Line) {
     const Opened_Input input(File, Pattern(100) + "\nz");
     const Count stored = Get_Line(input.File(), item.Span());
     ASSERT_EQ(stored, 100);
-    EXPECT_EQ(std::string_view(item.Span().data(), 100), Pattern(100));
+    EXPECT_TRUE(Same_Bytes(Pattern(100), std::string_view(item.Span().data(), 100)));
     EXPECT_EQ(input.Position(), 101);
     EXPECT_EQ(Counters_Of(input.File()), (Counters{1, 2, 1}));
   }
@@ -200,7 +200,7 @@ class Look_Past_Full_Buffer : public testing::TestWithParam<Look_Past_Case> {};
 TEST_P(Look_Past_Full_Buffer, Settles_What_The_Look_Ahead_Took) {
   const Look_Past_Case& look_past_case = GetParam();
   const Opened_Input input(look_past_case.kind, look_past_case.input);
-  EXPECT_EQ(Whole_Line(input.File()), Pattern(look_past_case.line_length));
+  EXPECT_TRUE(Same_Bytes(Pattern(look_past_case.line_length), Whole_Line(input.File())));
   if (look_past_case.position != Not_Checked) {
     EXPECT_EQ(input.Position(), look_past_case.position);
   }

@@ -64,7 +64,7 @@ TEST_P(Look_Ahead, Answers_Records_And_Loses_Nothing) {
   EXPECT_EQ(End_Of_File(input.File()), look_ahead_case.second_answer);
 
   const Lines_Read read = Read_Every_Line(input.File());
-  EXPECT_EQ(read.lines, look_ahead_case.lines_after);
+  EXPECT_TRUE(Same_Entries(look_ahead_case.lines_after, read.lines));
   EXPECT_FALSE(input.File()->line_mark_pending);
   EXPECT_FALSE(input.File()->page_mark_pending);
 }

@@ -133,7 +133,7 @@ TEST_P(Stream_Error, Ends_The_Read_With_Device_Error) {
   input_log.readable = GetParam().readable;
   input_log.read_failure_after = GetParam().failure_after;
   const Lines_Read read = Read_Every_Line(input);
-  EXPECT_EQ(read.lines, GetParam().lines_first);
+  EXPECT_TRUE(Same_Entries(GetParam().lines_first, read.lines));
   EXPECT_THAT(read.end, Failed_With(Device_Error, Source_Position));
 }
 

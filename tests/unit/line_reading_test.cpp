@@ -95,7 +95,7 @@ TEST_P(Whole_Line_Read, Gives_Every_Line_Then_End_Error) {
   const auto& [kind, read_case] = GetParam();
   const Opened_Input input(kind, read_case.input);
   const Lines_Read read = Read_Every_Line(input.File());
-  EXPECT_EQ(read.lines, read_case.Expected(kind));
+  EXPECT_TRUE(Same_Entries(read_case.Expected(kind), read.lines));
   EXPECT_THAT(read.end, Failed_With(End_Error));
   // The end stays the end.
   EXPECT_THAT(Failure_Of([&] { Whole_Line(input.File()); }), Failed_With(End_Error));
@@ -105,7 +105,7 @@ TEST_P(Whole_Line_Read, Gives_The_Same_Lines_Into_One_Line_Storage) {
   const auto& [kind, read_case] = GetParam();
   const Opened_Input input(kind, read_case.input);
   const Lines_Read read = Read_Every_Line_Into_One(input.File());
-  EXPECT_EQ(read.lines, read_case.Expected(kind));
+  EXPECT_TRUE(Same_Entries(read_case.Expected(kind), read.lines));
   EXPECT_THAT(read.end, Failed_With(End_Error));
 }
 
@@ -163,7 +163,7 @@ TEST_P(Longest_Line, Is_Delivered_Whatever_Follows_And_Only_A_Longer_One_Fails) 
   if (kind == Input_Kind::Pipe && longest_case.input.find('\f') != std::string::npos) {
     expected.back() = "\f" + expected.back();
   }
-  EXPECT_EQ(lines, expected);
+  EXPECT_TRUE(Same_Entries(expected, lines));
   if (longest_case.too_long) {
     EXPECT_THAT(end, Failed_With(failures::Storage_Error, "line storage exhausted"));
   } else {

@@ -17,20 +17,20 @@ TEST_P(Line_Storage, Growing_Keeps_The_Bytes_With_The_Terminator_Behind_Them) {
   const std::string bytes = Pattern(GetParam());
   Line line;
   Fill_Line(line, bytes);
-  EXPECT_EQ(line.View(), bytes);
-  EXPECT_EQ(line.Terminated(), bytes + '\n');
+  EXPECT_TRUE(Same_Bytes(bytes, line.View()));
+  EXPECT_TRUE(Same_Bytes(bytes + '\n', line.Terminated()));
 }
 
 TEST_P(Line_Storage, Emptying_Readies_The_Line_For_The_Next) {
   Line line;
   Fill_Line(line, Pattern(GetParam()));
   line.Empty_For_Next_Line();
-  EXPECT_EQ(line.Terminated(), "\n");
+  EXPECT_TRUE(Same_Bytes("\n", line.Terminated()));
   const std::string next = Pattern(7);
   line.Ensure_Capacity(next.size());
   std::memcpy(line.End(), next.data(), next.size());
   line.Append_Written(next.size());
-  EXPECT_EQ(line.Terminated(), next + '\n');
+  EXPECT_TRUE(Same_Bytes(next + '\n', line.Terminated()));
 }
 
 // 500 bytes is the most a line holds in place.

@@ -132,7 +132,7 @@ TEST_F(Files, Unreadable_Input_And_Unwritable_Output_Give_Use_Error) {
   fs::permissions("output.txt", fs::perms::owner_read | fs::perms::others_read);
   EXPECT_EQ(Failure_As_Unprivileged_User(Create_Output),
             (Failure{&Use_Error, "output.txt: " + std::string(std::strerror(EACCES))}));
-  EXPECT_EQ(Read_File("output.txt"), "kept\n");
+  EXPECT_TRUE(Same_Contents("kept\n", Read_File("output.txt")));
 }
 
 TEST_F(Files, Open_Makes_A_Fresh_Record_At_The_Head_Of_The_List) {
@@ -185,7 +185,7 @@ TEST_F(Files, Close_Completes_An_Output_File_With_Nothing_Written_By_One_Line_En
   Text_File file = nullptr;
   Create(file, File_Mode::Out_File, "output.txt");
   Close(file);
-  EXPECT_EQ(Read_File("output.txt"), "\n");
+  EXPECT_TRUE(Same_Contents("\n", Read_File("output.txt")));
 }
 
 TEST_F(Files, Close_Adds_Nothing_After_A_Complete_Line) {
@@ -193,7 +193,7 @@ TEST_F(Files, Close_Adds_Nothing_After_A_Complete_Line) {
   Create(file, File_Mode::Out_File, "output.txt");
   test_support::Put_Text_Line(file, "");
   Close(file);
-  EXPECT_EQ(Read_File("output.txt"), "\n");
+  EXPECT_TRUE(Same_Contents("\n", Read_File("output.txt")));
 }
 
 // What Close writes before the stream closes, by the state of the record.
@@ -230,7 +230,7 @@ TEST_P(Terminate_Line, Writes_At_Most_One_Line_End_And_Closes_The_Stream) {
   file->line_number = terminate_case.line_number;
   file->column_number = terminate_case.column_number;
   Close(file);
-  EXPECT_EQ(log.writes, terminate_case.writes);
+  EXPECT_TRUE(Same_Entries(terminate_case.writes, log.writes));
   EXPECT_EQ(log.closes, 1);
   EXPECT_EQ(file, nullptr);
   EXPECT_EQ(Open_Files, nullptr);
@@ -273,7 +273,7 @@ TEST_F(Files, Failing_Line_End_At_Close_Leaves_The_File_Open_And_Listed) {
   log.failing_write = std::string::npos;
   std::clearerr(file->stream);
   Close(file);
-  EXPECT_EQ(log.writes, (std::vector<std::string>{"\n", "\n"}));
+  EXPECT_TRUE(Same_Entries({"\n", "\n"}, log.writes));
   EXPECT_EQ(log.closes, 1);
 }
 

@@ -56,7 +56,7 @@ TEST_F(Open_Files_List, Runs_From_The_Newest_To_The_Standard_Handles) {
 
   Close_All_Open_Files();
   EXPECT_EQ(Open_Files, nullptr);
-  EXPECT_EQ(Read_File("output.txt"), "\n");
+  EXPECT_TRUE(Same_Contents("\n", Read_File("output.txt")));
 }
 
 TEST_F(Open_Files_List, Standard_Handles_Are_Set_Up_As_System_Files) {
@@ -111,7 +111,8 @@ TEST_F(Closing_At_The_End, Closes_The_Newest_First_And_Completes_Output_Files) {
   for (const Stream_Log& log : logs) {
     SCOPED_TRACE(log.name);
     const std::vector<std::string> terminated{"\n"};
-    EXPECT_EQ(log.writes, log.name == "oldest" ? std::vector<std::string>{} : terminated);
+    EXPECT_TRUE(
+        Same_Entries(log.name == "oldest" ? std::vector<std::string>{} : terminated, log.writes));
   }
 }
 

@@ -34,6 +34,10 @@ struct Split_Case {
   std::vector<std::size_t> requests;
 };
 
+void PrintTo(const Split_Case& split, std::ostream* out) {
+  *out << "line of " << split.length;
+}
+
 class Put_Line_Requests : public Recorded_Output, public testing::WithParamInterface<Split_Case> {};
 
 TEST_P(Put_Line_Requests, Joins_Up_To_512_Bytes_With_The_Terminator) {
@@ -49,7 +53,7 @@ TEST_P(Put_Line_Requests, Joins_Up_To_512_Bytes_With_The_Terminator) {
     written += request;
   }
   EXPECT_EQ(sizes, GetParam().requests);
-  EXPECT_EQ(written, line + '\n');
+  EXPECT_TRUE(Same_Bytes(line + '\n', written));
   EXPECT_EQ(file->line_number, 2);
   EXPECT_EQ(file->column_number, 1);
 }
@@ -69,7 +73,7 @@ TEST_F(Recorded_Output, Passes_Every_Byte_Unchanged) {
   for (int byte = 128; byte <= 255; ++byte) line += static_cast<char>(byte);
   Put_Text_Line(file, line);
   ASSERT_EQ(log.writes.size(), 1u);
-  EXPECT_EQ(log.writes[0], line + '\n');
+  EXPECT_TRUE(Same_Bytes(line + '\n', log.writes[0]));
 }
 
 TEST_F(Recorded_Output, Lines_Follow_Each_Other_Without_Anything_Between) {
@@ -78,7 +82,7 @@ TEST_F(Recorded_Output, Lines_Follow_Each_Other_Without_Anything_Between) {
   Put_Text_Line(file, Pattern(700));
   std::string written;
   for (const std::string& request : log.writes) written += request;
-  EXPECT_EQ(written, "first\n\n" + Pattern(700) + '\n');
+  EXPECT_TRUE(Same_Bytes("first\n\n" + Pattern(700) + '\n', written));
   EXPECT_EQ(file->line_number, 4);
 }
 
@@ -110,7 +114,7 @@ TEST_P(Failing_Write, Gives_Device_Error_With_The_System_Text_And_Clears_The_Ind
   // The handle stays open and usable.
   log.failing_write = std::string::npos;
   Put_Text_Line(file, "after");
-  EXPECT_EQ(log.writes.back(), "after\n");
+  EXPECT_TRUE(Same_Bytes("after\n", log.writes.back()));
 }
 
 INSTANTIATE_TEST_SUITE_P(Cases, Failing_Write,

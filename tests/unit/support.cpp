@@ -14,6 +14,28 @@
 #include "failures/kinds.h"
 #include "text_files/internal.h"
 
+namespace text_files {
+
+void PrintTo(File_Mode mode, std::ostream* out) {
+  switch (mode) {
+    case File_Mode::In_File:
+      *out << "In_File";
+      return;
+    case File_Mode::Inout_File:
+      *out << "Inout_File";
+      return;
+    case File_Mode::Out_File:
+      *out << "Out_File";
+      return;
+    case File_Mode::Append_File:
+      *out << "Append_File";
+      return;
+  }
+  *out << "File_Mode " << static_cast<int>(mode);
+}
+
+}  // namespace text_files
+
 namespace text_files_test {
 
 namespace {
@@ -188,7 +210,7 @@ Lines_Read Read_Every_Line_Into_One(text_files::Text_File file, std::size_t at_m
     read.end = Failure_Of([&] { text_files::Get_Line(file, line); });
     if (read.end) break;
     read.lines.emplace_back(line.View());
-    EXPECT_EQ(line.Terminated(), read.lines.back() + text_files::Line_Terminator);
+    EXPECT_TRUE(Same_Bytes(read.lines.back() + text_files::Line_Terminator, line.Terminated()));
   }
   return read;
 }

@@ -18,8 +18,16 @@
 #include "fifo_feeder.h"
 #include "files.h"
 #include "pattern.h"
+#include "same_bytes.h"
 #include "scratch_directory.h"
 #include "text_files/text_file.h"
+
+namespace text_files {
+
+// A record's mode by its name, where a comparison shows it.
+void PrintTo(File_Mode mode, std::ostream* out);
+
+}  // namespace text_files
 
 namespace text_files_test {
 
@@ -67,6 +75,9 @@ std::optional<std::string> Unprivileged_User_Not_Given();
 
 using test_support::Pattern;
 using test_support::Read_File;
+using test_support::Same_Bytes;
+using test_support::Same_Contents;
+using test_support::Same_Entries;
 using test_support::Scratch_Directory;
 using test_support::Write_File;
 

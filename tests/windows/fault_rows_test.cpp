@@ -135,13 +135,15 @@ TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
   EXPECT_EQ(result.exit_status, row.exit_status) << testing::PrintToString(result);
   // wine tells of a fault left to the system in words of its own.
   if (row.standard_error.empty()) {
-    EXPECT_EQ(result.standard_error.find("raised"), std::string::npos) << result.standard_error;
+    EXPECT_EQ(result.standard_error.find("raised"), std::string::npos)
+        << Escaped(result.standard_error);
   } else {
     EXPECT_TRUE(Same_Bytes(With_Line_Ends(row.standard_error), result.standard_error));
   }
   EXPECT_TRUE(Same_Bytes(With_Line_Ends(row.standard_output), result.standard_output));
   if (row.made_file) {
-    EXPECT_EQ(directory.Read_File(frame_test::Made_File), With_Line_Ends(*row.made_file));
+    EXPECT_TRUE(
+        Same_Contents(With_Line_Ends(*row.made_file), directory.Read_File(frame_test::Made_File)));
   }
 }
 

@@ -224,7 +224,8 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
   const Sweep_Input& input = GetParam();
   const Observed clean = Run_Copy(input, 0, "once");
   ASSERT_TRUE(clean.trace.has_value()) << "the run without a failure left no record";
-  ASSERT_EQ(Without_Carriage_Returns(clean.result.standard_error), input.clean_report);
+  ASSERT_TRUE(
+      e2e::Same_Bytes(input.clean_report, Without_Carriage_Returns(clean.result.standard_error)));
   ASSERT_EQ(clean.result.exit_status, input.clean_report.empty() ? 0 : 1);
   // A report ends the process where it stands, with what it held; a copy
   // that ends well has let go of everything.

@@ -105,8 +105,9 @@ TEST_P(Long_Folder, Copies) {
   const Run_Result result = e2e::Run(directory_, options_);
   EXPECT_EQ(result.exit_status, 0) << testing::PrintToString(result);
   EXPECT_TRUE(Same_Bytes(With_Line_Ends("deep\n"), result.standard_output));
-  EXPECT_EQ(result.standard_error, "");
-  EXPECT_EQ(directory_.Read_File(In_Folder(Output_Name)), With_Line_Ends("deep\n"));
+  EXPECT_TRUE(Same_Bytes("", result.standard_error));
+  EXPECT_TRUE(
+      Same_Contents(With_Line_Ends("deep\n"), directory_.Read_File(In_Folder(Output_Name))));
 }
 
 TEST_P(Long_Folder, Refuses_An_Output_That_Is_The_Input) {
@@ -115,13 +116,12 @@ TEST_P(Long_Folder, Refuses_An_Output_That_Is_The_Input) {
                        directory_.Path_Of(In_Folder(Output_Name)));
   const Run_Result result = e2e::Run(directory_, options_);
   EXPECT_EQ(result.exit_status, 1) << testing::PrintToString(result);
-  EXPECT_EQ(result.standard_output, "");
-  EXPECT_EQ(directory_.Read_File(In_Folder(Input_Name)), "deep\n");
-  EXPECT_EQ(
-      result.standard_error,
+  EXPECT_TRUE(Same_Bytes("", result.standard_output));
+  EXPECT_TRUE(Same_Contents("deep\n", directory_.Read_File(In_Folder(Input_Name))));
+  EXPECT_TRUE(Same_Bytes(
       With_Line_Ends(Report(
-          "raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: is the same file as input.txt")))
-      << Escaped(result.standard_error);
+          "raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: is the same file as input.txt")),
+      result.standard_error));
 }
 
 INSTANTIATE_TEST_SUITE_P(Windows, Long_Folder, testing::ValuesIn(Folder_Cases()),

@@ -16,7 +16,30 @@
 
 #include "files.h"
 #include "platform/platform.h"
+#include "same_bytes.h"
 #include "scratch_directory.h"
+
+namespace platform {
+
+void PrintTo(File_Kind kind, std::ostream* out) {
+  switch (kind) {
+    case File_Kind::Regular:
+      *out << "Regular";
+      return;
+    case File_Kind::Directory:
+      *out << "Directory";
+      return;
+    case File_Kind::Pipe:
+      *out << "Pipe";
+      return;
+    case File_Kind::Other:
+      *out << "Other";
+      return;
+  }
+  *out << "File_Kind " << static_cast<int>(kind);
+}
+
+}  // namespace platform
 
 namespace {
 
@@ -104,6 +127,7 @@ TEST_F(In_Scratch_Folder, Open_Stream_Names_The_File_In_Utf_16) {
 }
 
 using test_support::Read_File;
+using test_support::Same_Contents;
 using test_support::Write_File;
 
 // Opened for writing, a file keeps its bytes until it is emptied, and then
@@ -112,11 +136,11 @@ TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
   Write_File(L"plain.txt", "old text\r\n");
   std::FILE* stream = platform::Open_Stream("plain.txt", Write);
   ASSERT_NE(stream, nullptr);
-  EXPECT_EQ(Read_File(L"plain.txt"), "old text\r\n");
+  EXPECT_TRUE(Same_Contents("old text\r\n", Read_File(L"plain.txt")));
   EXPECT_TRUE(platform::Empty_File(stream));
   std::fputs("new\n", stream);
   std::fclose(stream);
-  EXPECT_EQ(Read_File(L"plain.txt"), "new\r\n");
+  EXPECT_TRUE(Same_Contents("new\r\n", Read_File(L"plain.txt")));
 }
 
 struct Queried {

@@ -36,9 +36,9 @@ TEST_P(Text_Mode, Copies) {
   directory.Write_Input(text_case.input);
   const Run_Result result = e2e::Run(directory);
   ASSERT_EQ(result.exit_status, 0) << testing::PrintToString(result);
-  EXPECT_TRUE(Same_Bytes(text_case.copy, directory.Read_Output().value_or("(none)")));
+  EXPECT_TRUE(Same_Contents(text_case.copy, directory.Read_Output()));
   EXPECT_TRUE(Same_Bytes(text_case.shown, result.standard_output));
-  EXPECT_EQ(result.standard_error, "");
+  EXPECT_TRUE(Same_Bytes("", result.standard_error));
 }
 
 const Text_Mode_Case Text_Mode_Cases[] = {

@@ -227,6 +227,14 @@ void Record_Status(int status, Run_Result& result) {
   if (WIFSIGNALED(status)) result.terminating_signal = WTERMSIG(status);
 }
 
+// Whether a producer that waits for its bytes to come back on standard
+// output waits no longer: they all came, or what came is not them, which
+// nothing shown later mends. A wrong copy thus ends at once, not at the
+// time limit.
+bool Echo_Ended(std::string_view fed, std::string_view shown) {
+  return shown.size() >= fed.size() || !fed.starts_with(shown);
+}
+
 // qemu's user mode, unlike a processor, says on the program's standard
 // error that a signal ended the program: "qemu: uncaught target signal 4
 // (Illegal instruction) - core dumped". That line is the emulator's.
@@ -307,7 +315,7 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   // What the program writes to a terminal arrives at its controlling end.
   const int shown = on_terminal ? terminal.controlling : output.read;
 
-  std::atomic<std::size_t> echoed = 0;
+  std::atomic<bool> echoed = false;
   std::thread input_feeder([&] {
     if (options.standard_input == Standard_Input::Fed) {
       Write_All(input.write, options.standard_input_bytes);
@@ -341,7 +349,9 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
         streams[index].fd = -1;
       }
     }
-    echoed = result.standard_output.size();
+    if (options.input_fifo_bytes) {
+      echoed = Echo_Ended(*options.input_fifo_bytes, result.standard_output);
+    }
     if (!reaped) {
       int status = 0;
       rusage usage{};

@@ -22,6 +22,14 @@
 #include "platform/linux/x86/fault_state.h"
 #include "platform/linux/x86/instruction.h"
 
+namespace platform::x86 {
+
+void PrintTo(Mode mode, std::ostream* out) {
+  *out << (mode == Mode::Bits_32 ? "32_bit" : "64_bit");
+}
+
+}  // namespace platform::x86
+
 namespace {
 
 using platform::x86::Mode;
@@ -484,7 +492,7 @@ TEST_P(Privileged_Instruction, Is_Told_By_Its_Opcode_Behind_Any_Prefixes) {
 
 std::string Name_Of(const testing::TestParamInfo<Privileged_Instruction::ParamType>& info) {
   const auto& [mode, instruction] = info.param;
-  std::string name = mode == Mode::Bits_32 ? "32_bit_" : "64_bit_";
+  std::string name = testing::PrintToString(mode) + '_';
   for (const char* next = instruction.name; *next != '\0'; ++next) {
     name += std::isalnum(static_cast<unsigned char>(*next)) != 0 ? *next : '_';
   }
