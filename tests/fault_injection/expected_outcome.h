@@ -17,10 +17,16 @@ struct Expected_Outcome {
   // The whole of standard error.
   std::regex report;
   std::string report_text;  // the same, readable, for messages
+  // The closing of the files at the program's end failed: its walk stops
+  // there, and the exit closes the rest.
+  bool closing_failed = false;
 };
 
 // Why a failure of this call cannot fail the copy; nothing when it can.
 std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call);
+// Whether a failure of this call keeps the file that it works on from
+// being opened, or created.
+bool Refuses_Its_Create(const Traced_Call& call);
 
 // The first failed call that can fail the copy decides the report; calls
 // that fail after it (a fault that stays) can only turn it into the report

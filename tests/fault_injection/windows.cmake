@@ -10,7 +10,8 @@
 include(windows_calls.cmake)
 
 add_library(fault_seam OBJECT seam/run_record.cpp seam/record_file_windows.cpp
-  seam/windows_calls.cpp)
+  seam/windows_calls.cpp call_failures.cpp)
+target_include_directories(fault_seam PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fault_seam PRIVATE project_options)
 
 # Linked last of the program's own, so that the seam tells the program's

@@ -124,8 +124,24 @@ bool Should_Fail(const char* call, const std::string& target, const void* site) 
   return Record().Should_Fail(call, target, site);
 }
 
-void Fail_With(int usual) {
-  errno = Record().Error_Number(usual);
+namespace {
+
+// A wrapper that injects a failure the table does not list is a defect of
+// the seam, which no run may hide.
+const Call_Failure& Row_Of(std::string_view call, Target_Class on) {
+  const Call_Failure* const row = Failure_Of(call, on);
+  if (row == nullptr) std::abort();
+  return *row;
+}
+
+}  // namespace
+
+void Fail_With(std::string_view call, Target_Class on) {
+  errno = Record().Error_Number(Row_Of(call, on).error);
+}
+
+int Last_Error_Of(std::string_view call, Target_Class on) {
+  return Row_Of(call, on).error;
 }
 
 void Descriptor_Opened(int descriptor, const char* name) {
@@ -162,6 +178,16 @@ bool Is_Output_Stream(std::FILE* stream) {
   const auto& streams = Record().Streams();
   const auto found = streams.find(stream);
   return found != streams.end() && found->second.output;
+}
+
+Target_Class Class_Of(std::FILE* stream) {
+  if (stream == stdin || stream == stdout || stream == stderr) return Target_Class::Standard_Stream;
+  return Is_Output_Stream(stream) ? Target_Class::File_Written : Target_Class::File_Read;
+}
+
+Target_Class Class_Of(std::string_view target) {
+  const bool standard = target == "stdin" || target == "stdout" || target == "stderr";
+  return standard ? Target_Class::Standard_Stream : Target_Class::Any;
 }
 
 void Block_Held(void* block) {

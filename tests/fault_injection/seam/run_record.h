@@ -17,6 +17,8 @@
 #include <string>
 #include <string_view>
 
+#include "call_failures.h"
+
 namespace fault_injection {
 
 // Makes the record now, so that it is written at exit after everything
@@ -27,9 +29,12 @@ void Start_Record();
 // call works on: a file name, "stdin", "stdout", "stderr", "heap" or
 // "cwd". site is the address the call returns to.
 bool Should_Fail(const char* call, const std::string& target, const void* site);
-// Sets errno for a call that was made to fail: to usual, the number with
-// which such a call fails, unless the plan names another.
-void Fail_With(int usual);
+// Sets errno for a call that was made to fail: to the error of its row in
+// the table of call failures, unless the plan names another.
+void Fail_With(std::string_view call, Target_Class on = Target_Class::Any);
+// The last error that a call of the Windows system leaves when it is made
+// to fail: the error of its row.
+int Last_Error_Of(std::string_view call, Target_Class on = Target_Class::Any);
 
 // A descriptor that open gave, named until a stream takes it over.
 void Descriptor_Opened(int descriptor, const char* name);
@@ -38,6 +43,10 @@ void Stream_Closed(std::FILE* stream);
 std::string Target_Of(std::FILE* stream);
 std::string Target_Of_Descriptor(int descriptor);
 bool Is_Output_Stream(std::FILE* stream);
+// What a stream or a named target is, as the table of call failures tells
+// them apart.
+Target_Class Class_Of(std::FILE* stream);
+Target_Class Class_Of(std::string_view target);
 
 void Block_Held(void* block);
 void Block_Released(void* block);

@@ -9,9 +9,10 @@
 // Only calls made once main has started, and from the program's own code,
 // are counted: what the C runtime's start-up makes before it, and what the
 // C++ runtime and its thread library make for themselves (the exception
-// objects, their thread-local state), are none of the program's. A failure looks the
-// way the real call shows it: its result, errno or the last error, and for
-// reads and writes the stream's error indicator.
+// objects, their thread-local state), are none of the program's. A failure
+// looks the way the real call shows it: its result, errno or the last error
+// of the call's row in the table of call failures, and for reads and writes
+// the stream's error indicator.
 //
 // LINECOPY_FAULT_PLANT, when set, makes the first write to output.txt load
 // from address 0: a fault to be handled, so that a run sees the handler
@@ -26,6 +27,7 @@
 #include <cstdlib>
 #include <map>
 #include <string>
+#include <string_view>
 
 #include "run_record.h"
 
@@ -51,6 +53,7 @@ void __real_free(void* block);
 
 namespace {
 
+using fault_injection::Class_Of;
 using fault_injection::Fail_With;
 using fault_injection::Should_Fail;
 using fault_injection::Target_Of;
@@ -153,12 +156,6 @@ void Drop_Buffer(std::FILE* stream) {
   stream->_cnt = 0;
 }
 
-// A write to a disk file fails for want of room; to anything else, as to a
-// pipe whose reader has gone.
-int Write_Error(std::FILE* stream) {
-  return REAL(KERNEL32, GetFileType)(Handle_Of(_fileno(stream))) == FILE_TYPE_DISK ? ENOSPC : EPIPE;
-}
-
 void Plant_Fault_At_First_Write(std::FILE* stream) {
   static bool planted = false;
   if (planted || !Counting() || std::getenv("LINECOPY_FAULT_PLANT") == nullptr ||
@@ -170,12 +167,22 @@ void Plant_Fault_At_First_Write(std::FILE* stream) {
   (void)*nowhere;
 }
 
-// The failure of a system call: its result, and the last error it leaves.
+// The failure of a system call: its result, and the last error of its row
+// in the table of call failures.
 template <typename Result>
-Result Failed(Result result, DWORD last_error) {
-  SetLastError(last_error);
+Result Failed(Result result, std::string_view call) {
+  SetLastError(static_cast<DWORD>(fault_injection::Last_Error_Of(call)));
   return result;
 }
+
+namespace windows_error = fault_injection::windows_error;
+static_assert(windows_error::Access_Denied == ERROR_ACCESS_DENIED);
+static_assert(windows_error::Invalid_Handle == ERROR_INVALID_HANDLE);
+static_assert(windows_error::Not_Enough_Memory == ERROR_NOT_ENOUGH_MEMORY);
+static_assert(windows_error::Invalid_Parameter == ERROR_INVALID_PARAMETER);
+static_assert(windows_error::Filename_Exceeds_Range == ERROR_FILENAME_EXCED_RANGE);
+static_assert(windows_error::Invalid_Address == ERROR_INVALID_ADDRESS);
+static_assert(windows_error::No_Unicode_Translation == ERROR_NO_UNICODE_TRANSLATION);
 
 }  // namespace
 
@@ -196,7 +203,7 @@ int __wrap_main(int count, char** arguments) {
 char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
   if (Fails("fgets", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(EIO);
+    Fail_With("fgets");
     return nullptr;
   }
   return __real_fgets(buffer, limit, stream);
@@ -205,7 +212,7 @@ char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
 int __wrap_fgetc(std::FILE* stream) {
   if (Fails("fgetc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(EIO);
+    Fail_With("fgetc");
     return EOF;
   }
   return __real_fgetc(stream);
@@ -220,7 +227,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
                           std::FILE* stream) {
   if (Fails("fwrite", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(Write_Error(stream));
+    Fail_With("fwrite", Class_Of(stream));
     return 0;
   }
   Plant_Fault_At_First_Write(stream);
@@ -230,7 +237,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
 int __wrap_fputc(int byte, std::FILE* stream) {
   if (Fails("fputc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(Write_Error(stream));
+    Fail_With("fputc", Class_Of(stream));
     return EOF;
   }
   return __real_fputc(byte, stream);
@@ -240,7 +247,7 @@ int __wrap_fflush(std::FILE* stream) {
   if (Fails("fflush", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
     Drop_Buffer(stream);
-    Fail_With(fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO);
+    Fail_With("fflush", Class_Of(stream));
     return EOF;
   }
   return __real_fflush(stream);
@@ -248,7 +255,7 @@ int __wrap_fflush(std::FILE* stream) {
 
 int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
   if (Fails("setvbuf", Target_Of(stream), CALL_SITE)) {
-    Fail_With(EINVAL);
+    Fail_With("setvbuf");
     return -1;
   }
   return __real_setvbuf(stream, buffer, mode, size);
@@ -257,21 +264,20 @@ int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) 
 // The stream is closed all the same, as a close that fails does.
 int __wrap_fclose(std::FILE* stream) {
   const bool fail = Fails("fclose", Target_Of(stream), CALL_SITE);
-  const int error_number =
-      fail && fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO;
+  const fault_injection::Target_Class on = Class_Of(stream);
   if (Counting()) {
     const Seam_Work work;
     fault_injection::Stream_Closed(stream);
   }
   const int closed = __real_fclose(stream);
   if (!fail) return closed;
-  Fail_With(error_number);
+  Fail_With("fclose", on);
   return EOF;
 }
 
 void* __wrap_malloc(std::size_t size) {
   if (Fails("malloc", "heap", CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("malloc");
     return nullptr;
   }
   void* block = __real_malloc(size);
@@ -298,7 +304,7 @@ namespace {
 
 FILE* Wrapped_wfopen(const wchar_t* name, const wchar_t* mode) {
   if (Fails("_wfopen", Narrow(name), CALL_SITE)) {
-    Fail_With(EACCES);
+    Fail_With("_wfopen");
     return nullptr;
   }
   std::FILE* stream = REAL(MSVCRT, _wfopen)(name, mode);
@@ -308,7 +314,7 @@ FILE* Wrapped_wfopen(const wchar_t* name, const wchar_t* mode) {
 
 int Wrapped_wopen(const wchar_t* name, int flags, ...) {
   if (Fails("_wopen", Narrow(name), CALL_SITE)) {
-    Fail_With(EACCES);
+    Fail_With("_wopen");
     return -1;
   }
   // The program always passes the permissions: it may create the file.
@@ -324,11 +330,10 @@ int Wrapped_wopen(const wchar_t* name, int flags, ...) {
   return descriptor;
 }
 
-// No room left in the runtime's table of streams.
 FILE* Wrapped_wfdopen(int descriptor, const wchar_t* mode) {
   const std::string target = fault_injection::Target_Of_Descriptor(descriptor);
   if (Fails("_wfdopen", target, CALL_SITE)) {
-    Fail_With(EMFILE);
+    Fail_With("_wfdopen");
     return nullptr;
   }
   std::FILE* stream = REAL(MSVCRT, _wfdopen)(descriptor, mode);
@@ -339,7 +344,7 @@ FILE* Wrapped_wfdopen(int descriptor, const wchar_t* mode) {
 // It gives the error and sets errno to it as well.
 errno_t Wrapped_chsize_s(int descriptor, __int64 size) {
   if (Fails("_chsize_s", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    Fail_With(ENOSPC);
+    Fail_With("_chsize_s");
     return errno;
   }
   return REAL(MSVCRT, _chsize_s)(descriptor, size);
@@ -347,7 +352,7 @@ errno_t Wrapped_chsize_s(int descriptor, __int64 size) {
 
 intptr_t Wrapped_get_osfhandle(int descriptor) {
   if (Fails("_get_osfhandle", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    Fail_With(EBADF);
+    Fail_With("_get_osfhandle");
     return reinterpret_cast<intptr_t>(INVALID_HANDLE_VALUE);
   }
   return REAL(MSVCRT, _get_osfhandle)(descriptor);
@@ -357,7 +362,7 @@ intptr_t Wrapped_get_osfhandle(int descriptor) {
 
 DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD room, LPWSTR full, LPWSTR* file_part) {
   if (Fails("GetFullPathNameW", Narrow(name), CALL_SITE)) {
-    return Failed<DWORD>(0, ERROR_FILENAME_EXCED_RANGE);
+    return Failed<DWORD>(0, "GetFullPathNameW");
   }
   return REAL(KERNEL32, GetFullPathNameW)(name, room, full, file_part);
 }
@@ -365,7 +370,7 @@ DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD room, LPWSTR full, LPW
 DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD room,
                                                DWORD flags) {
   if (Fails("GetFinalPathNameByHandleW", Target_Of_Handle(handle), CALL_SITE)) {
-    return Failed<DWORD>(0, ERROR_NOT_ENOUGH_MEMORY);
+    return Failed<DWORD>(0, "GetFinalPathNameByHandleW");
   }
   return REAL(KERNEL32, GetFinalPathNameByHandleW)(handle, path, room, flags);
 }
@@ -373,7 +378,7 @@ DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD
 BOOL WINAPI Wrapped_GetFileInformationByHandle(HANDLE handle,
                                                LPBY_HANDLE_FILE_INFORMATION information) {
   if (Fails("GetFileInformationByHandle", Target_Of_Handle(handle), CALL_SITE)) {
-    return Failed<BOOL>(FALSE, ERROR_ACCESS_DENIED);
+    return Failed<BOOL>(FALSE, "GetFileInformationByHandle");
   }
   return REAL(KERNEL32, GetFileInformationByHandle)(handle, information);
 }
@@ -381,21 +386,21 @@ BOOL WINAPI Wrapped_GetFileInformationByHandle(HANDLE handle,
 BOOL WINAPI Wrapped_GetFileInformationByHandleEx(HANDLE handle, FILE_INFO_BY_HANDLE_CLASS kind,
                                                  LPVOID information, DWORD size) {
   if (Fails("GetFileInformationByHandleEx", Target_Of_Handle(handle), CALL_SITE)) {
-    return Failed<BOOL>(FALSE, ERROR_ACCESS_DENIED);
+    return Failed<BOOL>(FALSE, "GetFileInformationByHandleEx");
   }
   return REAL(KERNEL32, GetFileInformationByHandleEx)(handle, kind, information, size);
 }
 
 DWORD WINAPI Wrapped_GetFileType(HANDLE handle) {
   if (Fails("GetFileType", Target_Of_Handle(handle), CALL_SITE)) {
-    return Failed<DWORD>(FILE_TYPE_UNKNOWN, ERROR_INVALID_HANDLE);
+    return Failed<DWORD>(FILE_TYPE_UNKNOWN, "GetFileType");
   }
   return REAL(KERNEL32, GetFileType)(handle);
 }
 
 DWORD WINAPI Wrapped_GetFileAttributesW(LPCWSTR name) {
   if (Fails("GetFileAttributesW", Narrow(name), CALL_SITE)) {
-    return Failed<DWORD>(INVALID_FILE_ATTRIBUTES, ERROR_ACCESS_DENIED);
+    return Failed<DWORD>(INVALID_FILE_ATTRIBUTES, "GetFileAttributesW");
   }
   return REAL(KERNEL32, GetFileAttributesW)(name);
 }
@@ -404,7 +409,7 @@ DWORD WINAPI Wrapped_GetFileAttributesW(LPCWSTR name) {
 LPVOID WINAPI Wrapped_VirtualAlloc(LPVOID address, SIZE_T size, DWORD kind, DWORD protection) {
   const bool reserve = (kind & MEM_RESERVE) != 0;
   if (Fails("VirtualAlloc", reserve ? "reserve" : "commit", CALL_SITE)) {
-    return Failed<LPVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    return Failed<LPVOID>(nullptr, "VirtualAlloc");
   }
   void* const region = REAL(KERNEL32, VirtualAlloc)(address, size, kind, protection);
   if (Counting() && reserve && region != nullptr) {
@@ -416,7 +421,7 @@ LPVOID WINAPI Wrapped_VirtualAlloc(LPVOID address, SIZE_T size, DWORD kind, DWOR
 
 BOOL WINAPI Wrapped_VirtualFree(LPVOID address, SIZE_T size, DWORD kind) {
   if (Fails("VirtualFree", "release", CALL_SITE)) {
-    return Failed<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
+    return Failed<BOOL>(FALSE, "VirtualFree");
   }
   const BOOL freed = REAL(KERNEL32, VirtualFree)(address, size, kind);
   if (Counting() && freed != FALSE && (kind & MEM_RELEASE) != 0) {
@@ -428,14 +433,14 @@ BOOL WINAPI Wrapped_VirtualFree(LPVOID address, SIZE_T size, DWORD kind) {
 
 BOOL WINAPI Wrapped_VirtualProtect(LPVOID address, SIZE_T size, DWORD protection, PDWORD previous) {
   if (Fails("VirtualProtect", "stack-guard", CALL_SITE)) {
-    return Failed<BOOL>(FALSE, ERROR_INVALID_ADDRESS);
+    return Failed<BOOL>(FALSE, "VirtualProtect");
   }
   return REAL(KERNEL32, VirtualProtect)(address, size, protection, previous);
 }
 
 SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION region, SIZE_T size) {
   if (Fails("VirtualQuery", "probe", CALL_SITE)) {
-    return Failed<SIZE_T>(0, ERROR_INVALID_PARAMETER);
+    return Failed<SIZE_T>(0, "VirtualQuery");
   }
   return REAL(KERNEL32, VirtualQuery)(address, region, size);
 }
@@ -447,7 +452,7 @@ int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, 
     name_in_hand = text;
   }
   if (Fails("MultiByteToWideChar", Narrow(text), CALL_SITE)) {
-    return Failed(0, ERROR_NO_UNICODE_TRANSLATION);
+    return Failed(0, "MultiByteToWideChar");
   }
   return REAL(KERNEL32, MultiByteToWideChar)(code_page, flags, text, length, wide, room);
 }
@@ -456,7 +461,7 @@ int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide,
                                        LPSTR text, int room, LPCCH default_char,
                                        LPBOOL used_default) {
   if (Fails("WideCharToMultiByte", name_in_hand, CALL_SITE)) {
-    return Failed(0, ERROR_NO_UNICODE_TRANSLATION);
+    return Failed(0, "WideCharToMultiByte");
   }
   return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, room,
                                              default_char, used_default);
@@ -466,23 +471,22 @@ int WINAPI Wrapped_LCMapStringEx(LPCWSTR locale, DWORD flags, LPCWSTR source, in
                                  LPWSTR mapped, int room, LPNLSVERSIONINFO version, LPVOID reserved,
                                  LPARAM handle) {
   if (Fails("LCMapStringEx", name_in_hand, CALL_SITE)) {
-    return Failed(0, ERROR_INVALID_PARAMETER);
+    return Failed(0, "LCMapStringEx");
   }
   return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, room, version,
                                        reserved, handle);
 }
 
-// Its one failure is the want of memory for the handler's entry.
 PVOID WINAPI Wrapped_AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTION_HANDLER handler) {
   if (Fails("AddVectoredExceptionHandler", "fault-handler", CALL_SITE)) {
-    return Failed<PVOID>(nullptr, ERROR_NOT_ENOUGH_MEMORY);
+    return Failed<PVOID>(nullptr, "AddVectoredExceptionHandler");
   }
   return REAL(KERNEL32, AddVectoredExceptionHandler)(first, handler);
 }
 
 BOOL WINAPI Wrapped_SetThreadStackGuarantee(PULONG room) {
   if (Fails("SetThreadStackGuarantee", "stack-room", CALL_SITE)) {
-    return Failed<BOOL>(FALSE, ERROR_INVALID_PARAMETER);
+    return Failed<BOOL>(FALSE, "SetThreadStackGuarantee");
   }
   return REAL(KERNEL32, SetThreadStackGuarantee)(room);
 }

@@ -3,8 +3,9 @@
 // program's own objects is bound to the __wrap_ version below (the linker's
 // --wrap), which counts the call, makes it fail when the plan says so, and
 // otherwise passes it on to the real function. A failure looks the way the
-// C library shows it: the same result, errno (or the number that the plan
-// gives instead), and for reads and writes the stream's error indicator.
+// C library shows it: the same result, the errno of the call's row in the
+// table of call failures (or the number that the plan gives instead), and
+// for reads and writes the stream's error indicator.
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
@@ -104,6 +105,7 @@ int __wrap_close(int descriptor) asm("__wrap_" SYMBOL(close));
 
 namespace {
 
+using fault_injection::Class_Of;
 using fault_injection::Fail_With;
 using fault_injection::Should_Fail;
 using fault_injection::Target_Of;
@@ -111,14 +113,6 @@ using fault_injection::Target_Of;
 // What a failed read or write leaves behind in a stream of this C library.
 void Set_Error_Indicator(std::FILE* stream) {
   stream->_flags |= _IO_ERR_SEEN;
-}
-
-// A write to a regular file fails for want of room; to anything else, as to
-// a pipe whose reader has gone.
-int Write_Error(std::FILE* stream) {
-  struct stat status;
-  const bool regular = __real_fstat(fileno(stream), &status) == 0 && S_ISREG(status.st_mode);
-  return regular ? ENOSPC : EPIPE;
 }
 
 // A mapping is told apart from the others by its size.
@@ -132,7 +126,7 @@ extern "C" {
 
 std::FILE* __wrap_fopen(const char* name, const char* mode) {
   if (Should_Fail("fopen", name, CALL_SITE)) {
-    Fail_With(EACCES);
+    Fail_With("fopen");
     return nullptr;
   }
   std::FILE* stream = __real_fopen(name, mode);
@@ -140,11 +134,10 @@ std::FILE* __wrap_fopen(const char* name, const char* mode) {
   return stream;
 }
 
-// A stream that cannot be had for want of memory.
 std::FILE* __wrap_fdopen(int descriptor, const char* mode) {
   const std::string target = fault_injection::Target_Of_Descriptor(descriptor);
   if (Should_Fail("fdopen", target, CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("fdopen");
     return nullptr;
   }
   std::FILE* stream = __real_fdopen(descriptor, mode);
@@ -154,7 +147,7 @@ std::FILE* __wrap_fdopen(int descriptor, const char* mode) {
 
 int __wrap_ftruncate(int descriptor, off_t length) {
   if (Should_Fail("ftruncate", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    Fail_With(EIO);
+    Fail_With("ftruncate");
     return -1;
   }
   return __real_ftruncate(descriptor, length);
@@ -162,15 +155,16 @@ int __wrap_ftruncate(int descriptor, off_t length) {
 
 char* __wrap_getcwd(char* buffer, std::size_t size) {
   if (Should_Fail("getcwd", "cwd", CALL_SITE)) {
-    Fail_With(EACCES);
+    Fail_With("getcwd");
     return nullptr;
   }
   return __real_getcwd(buffer, size);
 }
 
 int __wrap_fstat(int descriptor, struct stat* status) {
-  if (Should_Fail("fstat", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    Fail_With(EIO);
+  const std::string target = fault_injection::Target_Of_Descriptor(descriptor);
+  if (Should_Fail("fstat", target, CALL_SITE)) {
+    Fail_With("fstat", Class_Of(target));
     return -1;
   }
   return __real_fstat(descriptor, status);
@@ -179,7 +173,7 @@ int __wrap_fstat(int descriptor, struct stat* status) {
 char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
   if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(EIO);
+    Fail_With("fgets");
     return nullptr;
   }
   return __real_fgets(buffer, limit, stream);
@@ -190,7 +184,7 @@ char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) {
 char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* stream) {
   if (Should_Fail("fgets", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(EIO);
+    Fail_With("fgets");
     return nullptr;
   }
   return __real___fgets_chk(buffer, size, limit, stream);
@@ -199,7 +193,7 @@ char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit, std::FILE* s
 int __wrap_fgetc(std::FILE* stream) {
   if (Should_Fail("fgetc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(EIO);
+    Fail_With("fgetc");
     return EOF;
   }
   return __real_fgetc(stream);
@@ -214,7 +208,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
                           std::FILE* stream) {
   if (Should_Fail("fwrite", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(Write_Error(stream));
+    Fail_With("fwrite", Class_Of(stream));
     return 0;
   }
   return __real_fwrite(bytes, size, count, stream);
@@ -223,7 +217,7 @@ std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count
 int __wrap_fputc(int byte, std::FILE* stream) {
   if (Should_Fail("fputc", Target_Of(stream), CALL_SITE)) {
     Set_Error_Indicator(stream);
-    Fail_With(Write_Error(stream));
+    Fail_With("fputc", Class_Of(stream));
     return EOF;
   }
   return __real_fputc(byte, stream);
@@ -231,7 +225,7 @@ int __wrap_fputc(int byte, std::FILE* stream) {
 
 int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) {
   if (Should_Fail("setvbuf", Target_Of(stream), CALL_SITE)) {
-    Fail_With(EINVAL);
+    Fail_With("setvbuf");
     return EOF;
   }
   return __real_setvbuf(stream, buffer, mode, size);
@@ -241,10 +235,9 @@ int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) 
 // when the disk is full.
 int __wrap_fflush(std::FILE* stream) {
   if (Should_Fail("fflush", Target_Of(stream), CALL_SITE)) {
-    const int error_number = fault_injection::Is_Output_Stream(stream) ? Write_Error(stream) : EIO;
     __fpurge(stream);
     Set_Error_Indicator(stream);
-    Fail_With(error_number);
+    Fail_With("fflush", Class_Of(stream));
     return EOF;
   }
   return __real_fflush(stream);
@@ -255,12 +248,11 @@ int __wrap_fflush(std::FILE* stream) {
 // final write finds the disk full.
 int __wrap_fclose(std::FILE* stream) {
   if (Should_Fail("fclose", Target_Of(stream), CALL_SITE)) {
-    const bool output = fault_injection::Is_Output_Stream(stream);
-    const int error_number = output ? Write_Error(stream) : EIO;
+    const fault_injection::Target_Class on = Class_Of(stream);
     __fpurge(stream);
     fault_injection::Stream_Closed(stream);
     __real_fclose(stream);
-    Fail_With(error_number);
+    Fail_With("fclose", on);
     return EOF;
   }
   fault_injection::Stream_Closed(stream);
@@ -269,7 +261,7 @@ int __wrap_fclose(std::FILE* stream) {
 
 void* __wrap_malloc(std::size_t size) {
   if (Should_Fail("malloc", "heap", CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("malloc");
     return nullptr;
   }
   void* block = __real_malloc(size);
@@ -280,7 +272,7 @@ void* __wrap_malloc(std::size_t size) {
 // A reallocation that fails leaves the block as it was.
 void* __wrap_realloc(void* block, std::size_t size) {
   if (Should_Fail("realloc", "heap", CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("realloc");
     return nullptr;
   }
   void* moved = __real_realloc(block, size);
@@ -301,7 +293,7 @@ void __wrap_free(void* block) {
 void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
                   off_t offset) {
   if (Should_Fail("mmap", Mapping(size), CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("mmap");
     return MAP_FAILED;
   }
   return __real_mmap(address, size, protection, flags, descriptor, offset);
@@ -309,7 +301,7 @@ void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, in
 
 int __wrap_mprotect(void* address, std::size_t size, int protection) {
   if (Should_Fail("mprotect", Mapping(size), CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("mprotect");
     return -1;
   }
   return __real_mprotect(address, size, protection);
@@ -317,7 +309,7 @@ int __wrap_mprotect(void* address, std::size_t size, int protection) {
 
 int __wrap_munmap(void* address, std::size_t size) {
   if (Should_Fail("munmap", Mapping(size), CALL_SITE)) {
-    Fail_With(EINVAL);
+    Fail_With("munmap");
     return -1;
   }
   return __real_munmap(address, size);
@@ -325,7 +317,7 @@ int __wrap_munmap(void* address, std::size_t size) {
 
 int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
   if (Should_Fail("sigaltstack", "signals", CALL_SITE)) {
-    Fail_With(ENOMEM);
+    Fail_With("sigaltstack");
     return -1;
   }
   return __real_sigaltstack(stack, old_stack);
@@ -334,7 +326,7 @@ int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) {
 int __wrap_sigaction(int signal_number, const struct sigaction* action,
                      struct sigaction* old_action) {
   if (Should_Fail("sigaction", "signals", CALL_SITE)) {
-    Fail_With(EINVAL);
+    Fail_With("sigaction");
     return -1;
   }
   return __real_sigaction(signal_number, action, old_action);
@@ -342,7 +334,7 @@ int __wrap_sigaction(int signal_number, const struct sigaction* action,
 
 sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
   if (Should_Fail("signal", "signals", CALL_SITE)) {
-    Fail_With(EINVAL);
+    Fail_With("signal");
     return SIG_ERR;
   }
   return __real_signal(signal_number, handler);
@@ -351,7 +343,7 @@ sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
 // The commands that take no argument are passed on without one.
 int __wrap_fcntl(int descriptor, int command, ...) {
   if (Should_Fail("fcntl", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
-    Fail_With(EBADF);
+    Fail_With("fcntl");
     return -1;
   }
   if (command == F_GETFD || command == F_GETFL || command == F_GETPIPE_SZ) {
@@ -367,7 +359,7 @@ int __wrap_fcntl(int descriptor, int command, ...) {
 // Only an open that may create a file takes a mode.
 int __wrap_open(const char* name, int flags, ...) {
   if (Should_Fail("open", name, CALL_SITE)) {
-    Fail_With(EACCES);
+    Fail_With("open");
     return -1;
   }
   int descriptor = -1;
@@ -384,19 +376,17 @@ int __wrap_open(const char* name, int flags, ...) {
   return descriptor;
 }
 
-// As when the process has no descriptor left for the pipe's ends.
 int __wrap_pipe(int ends[2]) {
   if (Should_Fail("pipe", "pipe", CALL_SITE)) {
-    Fail_With(EMFILE);
+    Fail_With("pipe");
     return -1;
   }
   return __real_pipe(ends);
 }
 
-// As when a descriptor being opened at the same moment holds the place.
 int __wrap_dup2(int descriptor, int new_descriptor) {
   if (Should_Fail("dup2", fault_injection::Target_Of_Descriptor(new_descriptor), CALL_SITE)) {
-    Fail_With(EBUSY);
+    Fail_With("dup2");
     return -1;
   }
   return __real_dup2(descriptor, new_descriptor);
@@ -406,7 +396,7 @@ int __wrap_dup2(int descriptor, int new_descriptor) {
 int __wrap_close(int descriptor) {
   if (Should_Fail("close", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
     __real_close(descriptor);
-    Fail_With(EIO);
+    Fail_With("close");
     return -1;
   }
   return __real_close(descriptor);
