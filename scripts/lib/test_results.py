@@ -1,6 +1,7 @@
 #!/usr/bin/env python3
 """The results of the test runs, from the JUnit XML that each run writes:
-ctest through the test presets (build-test-results/<preset>.xml), a
+ctest through the test presets (build-test-results/<preset>.xml for a
+workflow's whole run, build-test-results/partial/ for any other), a
 GoogleTest program run directly through --gtest_output=xml:<file>.
 
   test_results.py workflow <preset> <marker>
@@ -26,7 +27,6 @@ import xml.etree.ElementTree as ElementTree
 from pathlib import Path
 
 ROOT = Path(__file__).resolve().parents[2]
-RESULTS = ROOT / "build-test-results"
 
 # A GoogleTest skip prints "<file>:<line>: Skipped", its reason and then
 # "[  SKIPPED ] <test>"; ctest keeps that output with the test.
@@ -72,10 +72,30 @@ def count(results):
     return counts
 
 
+def presets():
+    return json.loads((ROOT / "CMakePresets.json").read_text(encoding="utf-8"))
+
+
 def workflow_test_presets(preset):
-    presets = json.loads((ROOT / "CMakePresets.json").read_text(encoding="utf-8"))
-    (workflow,) = [w for w in presets["workflowPresets"] if w["name"] == preset]
+    (workflow,) = [w for w in presets()["workflowPresets"] if w["name"] == preset]
     return [step["name"] for step in workflow["steps"] if step["type"] == "test"]
+
+
+# The file that a test preset's run writes: its own outputJUnitFile, or the
+# one it inherits, the earlier of two parents first as cmake takes it.
+def results_file(test_preset):
+    by_name = {preset["name"]: preset for preset in presets()["testPresets"]}
+
+    def named_by(name):
+        preset = by_name[name]
+        file = preset.get("output", {}).get("outputJUnitFile")
+        parents = preset.get("inherits", [])
+        for parent in [parents] if isinstance(parents, str) else parents:
+            file = file or named_by(parent)
+        return file
+
+    file = named_by(test_preset)
+    return Path(file.replace("${sourceDir}", str(ROOT)).replace("${presetName}", test_preset))
 
 
 # A step's results count only if this run wrote them: a step that could not
@@ -83,14 +103,14 @@ def workflow_test_presets(preset):
 def report_workflow(preset, marker):
     since = Path(marker).stat().st_mtime
     for test_preset in workflow_test_presets(preset):
-        results = RESULTS / f"{test_preset}.xml"
+        results = results_file(test_preset)
         if not results.exists() or results.stat().st_mtime <= since:
             continue
         for case in test_cases(results):
             if skipped(case):
                 print(f"skipped {case.get('name')}: {skip_reason(case)}")
         tests, skips, failures = count(results)
-        print(f"{test_preset}: {tests} tests, {tests - skips - failures} passed, "
+        print(f"{results.stem}: {tests} tests, {tests - skips - failures} passed, "
               f"{failures} failed, {skips} skipped")
 
 

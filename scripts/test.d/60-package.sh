@@ -195,7 +195,7 @@ package_check_zip() {
   cp "$root/examples/input.txt" "$scratch/zip-run/"
   package_check_copy "$scratch/zip-run" "$scratch/expected-windows" \
     "$root/scripts/wine" "$folder/linecopy.exe"
-  within 120 "wine's end" "$root/scripts/wine" --wait
+  within 120 "wine's end" "$root/scripts/wine" --end
   echo "package: $(basename "$zip") unpacks and its program copies the example under wine"
 }
 

@@ -51,7 +51,7 @@ const Sweep_Input Inputs[] = {
      "\nraised FAILURES.IO_FAILURES.NAME_ERROR : input.txt: No such file or directory\n"},
 };
 
-Observed Run_Copy_Once(const Sweep_Input& input, std::size_t fail_at, const char* mode) {
+Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode) {
   Scratch_Directory directory;
   if (input.bytes) directory.Write_Input(*input.bytes);
   if (input.earlier_output) directory.Write_Output(*input.earlier_output);
@@ -65,20 +65,6 @@ Observed Run_Copy_Once(const Sweep_Input& input, std::size_t fail_at, const char
   e2e::Run_Options options;
   options.time_limit = std::chrono::seconds(30);
   return {e2e::Run(directory, options), directory.Read_Output(), Read_Trace(trace_path)};
-}
-
-// Now and then wine does not start the program at all: status 1, nothing
-// written, no record (seen three times in some ten thousand runs, each
-// soon after a rebuild). A run is the same every time, so a second one
-// tells that from a program that ends leaving no record, which does so
-// again.
-long runs_not_started = 0;
-
-Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode) {
-  Observed run = Run_Copy_Once(input, fail_at, mode);
-  if (run.trace) return run;
-  ++runs_not_started;
-  return Run_Copy_Once(input, fail_at, mode);
 }
 
 class Windows_Fault_Sweep : public testing::TestWithParam<Sweep_Input> {};
@@ -113,8 +99,7 @@ TEST_P(Windows_Fault_Sweep, Every_Call_Site_Failing_Ends_The_Copy_Cleanly) {
   }
   Record_Swept_Calls(Inputs, input, swept_calls);
   std::cout << "windows fault sweep: " << runs << " runs over " << sites.size()
-            << " call sites and what they worked on; " << runs_not_started
-            << " left no record and ran again\n";
+            << " call sites and what they worked on\n";
 }
 
 INSTANTIATE_TEST_SUITE_P(Inputs, Windows_Fault_Sweep, testing::ValuesIn(Inputs),

@@ -7,7 +7,10 @@
 #include <psapi.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
+#include <iostream>
+#include <optional>
 #include <string>
 #include <system_error>
 #include <thread>
@@ -132,6 +135,33 @@ std::thread Collect(HANDLE from, std::string& into) {
   });
 }
 
+// wine now and then refuses to create a process on a busy machine
+// (ERROR_INTERNAL_ERROR) and creates it at the next try. A refused start
+// leaves no process behind, so a second try cannot run the program twice;
+// once a process exists, whatever becomes of it is the program's outcome
+// and it is never started again.
+constexpr int Start_Attempts = 5;
+
+// The error of the last try, or none once the process is created.
+std::optional<DWORD> Start(const fs::path& program_path, const std::wstring& command_line,
+                           const fs::path& working_directory, STARTUPINFOW& start,
+                           PROCESS_INFORMATION& started) {
+  for (int attempt = 1;; ++attempt) {
+    // CreateProcessW may write into the command line it is given.
+    std::wstring line = command_line;
+    if (CreateProcessW(program_path.c_str(), line.data(), nullptr, nullptr, TRUE, 0, nullptr,
+                       working_directory.c_str(), &start, &started)) {
+      return std::nullopt;
+    }
+    const DWORD error = GetLastError();
+    if (attempt == Start_Attempts) return error;
+    std::cerr << "harness: CreateProcessW of " << program_path.string() << " failed with error "
+              << error << " at try " << attempt << " of " << Start_Attempts
+              << "; no process was created, trying again\n";
+    std::this_thread::sleep_for(std::chrono::milliseconds(100) * attempt);
+  }
+}
+
 }  // namespace
 
 Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
@@ -218,10 +248,11 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   start.hStdOutput = given_output.Get();
   start.hStdError = error.write.Get();
   PROCESS_INFORMATION started{};
-  if (!CreateProcessW(program_path.c_str(), command_line.data(), nullptr, nullptr, TRUE, 0, nullptr,
-                      working_directory.c_str(), &start, &started)) {
-    result.start_failure =
-        "cannot start " + program_path.string() + ": error " + std::to_string(GetLastError());
+  if (const std::optional<DWORD> error =
+          Start(program_path, command_line, working_directory, start, started)) {
+    result.start_failure = "cannot start " + program_path.string() + ": error " +
+                           std::to_string(*error) + " at each of " +
+                           std::to_string(Start_Attempts) + " tries";
     ADD_FAILURE() << result.start_failure;
     return result;
   }
