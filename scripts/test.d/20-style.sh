@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
 # Style: every C++ source is formatted as .clang-format says, clang-tidy
-# (with .clang-tidy) finds nothing in the project's own sources.
+# (with .clang-tidy) finds nothing in the project's own sources, and every
+# one-test command of CONTRIBUTING.md and README.md finds a test.
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
@@ -8,6 +9,10 @@
 # another Linux processor only by its cross build, and the fuzz targets
 # only by a clang build with LINECOPY_FUZZ on, so each of those is checked
 # through the compile database of that build.
+#
+# The guide's commands list the tests of the build trees that they name,
+# default's, windows-tests' and aarch64's, whose test programs must be
+# built: scripts/test runs this stage after the stages that build them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
@@ -166,6 +171,7 @@ check() {
   echo "clang-format: ${#sources[@]} files"
   clang-format --dry-run --Werror "${sources[@]}"
 
+  python3 "$root/scripts/lib/guide_tests.py" "$root" "$root/CONTRIBUTING.md" "$root/README.md"
 
   # Configuring is enough: a compile database names every translation unit
   # of its build with its flags. Each is configured in a tree of this
