@@ -101,15 +101,7 @@ endif()
 set(CPACK_PACKAGE_NAME linecopy)
 set(CPACK_PACKAGE_VENDOR "the linecopy authors")
 set(CPACK_PACKAGE_CONTACT "${linecopy_maintainer}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "copy input.txt to output.txt and to standard output, line by line")
-set(CPACK_PACKAGE_DESCRIPTION
-    "linecopy reads input.txt in the current directory one line at a time and
-writes each line, with a line terminator, to output.txt there and then to
-standard output. It takes no options and reads no settings: arguments are
-ignored, so that \"linecopy --help\" or \"linecopy --version\" copies input.txt
-too and replaces output.txt. Any failure ends it with a two-line report on
-standard error and exit status 1.")
+include(${CMAKE_CURRENT_LIST_DIR}/package_description.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")
