@@ -63,6 +63,7 @@ PYTHON
 }
 
 trees="$root/build-style"
+# python3 reads the presets, the compile databases and the guides.
 ensure_packages "${build_packages[@]}" python3
 rows=$(cross_rows)
 listed=$(presets_of_rows "$rows")
@@ -71,7 +72,7 @@ mapfile -t cross_presets <<<"$listed"
 mapfile -t cross_compilers < <(awk '{ print "g++-" $2 }' <<<"$rows")
 
 # git lists the sources; a build compiles the micro-benchmark only where its
-# library is installed; python3 reads the compile databases.
+# library is installed.
 ensure_packages git libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-16 \
   g++-mingw-w64-x86-64-posix groff-base clang-16 "${cross_compilers[@]}"
 
@@ -173,10 +174,9 @@ check() {
 
   python3 "$root/scripts/lib/guide_tests.py" "$root" "$root/CONTRIBUTING.md" "$root/README.md"
 
-  # Configuring is enough: a compile database names every translation unit
-  # of its build with its flags. Each is configured in a tree of this
-  # stage's own, so that the stage need not wait for the stages that build
-  # those presets.
+  # Configuring is enough for clang-tidy: a compile database names every
+  # translation unit of its build with its flags. Each is configured in a
+  # tree of this stage's own, apart from those that other stages build.
   local preset preset_trees=()
   for preset in "${presets[@]}"; do
     cmake --preset "$preset" -B "$trees/$preset" >/dev/null
