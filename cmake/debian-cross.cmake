@@ -33,6 +33,19 @@ if(linecopy_runs STREQUAL "loader")
   # newer one would leave to the loader's cache, where the host's 32-bit C
   # library is listed only once a package that needs it is installed.
   file(GLOB linecopy_loader /usr/${LINECOPY_TRIPLET}/lib/ld-linux*.so.*)
+  # Without it the programs would name an empty loader, which the kernel
+  # refuses to run them with: a build configured before the cross C library
+  # is installed fails here instead.
+  if(NOT linecopy_loader)
+    execute_process(COMMAND dpkg-architecture -t ${LINECOPY_TRIPLET} -q DEB_HOST_ARCH
+      OUTPUT_VARIABLE linecopy_architecture OUTPUT_STRIP_TRAILING_WHITESPACE ERROR_QUIET)
+    if(NOT linecopy_architecture)
+      set(linecopy_architecture "<Debian's architecture of ${LINECOPY_TRIPLET}>")
+    endif()
+    message(FATAL_ERROR "/usr/${LINECOPY_TRIPLET}/lib/ld-linux*.so.* matches no file: the "
+                        "loader of ${LINECOPY_TRIPLET} comes with Debian's package "
+                        "libc6-${linecopy_architecture}-cross")
+  endif()
   set(CMAKE_EXE_LINKER_FLAGS_INIT
     "-Wl,--dynamic-linker=${linecopy_loader} -Wl,-rpath,/usr/${LINECOPY_TRIPLET}/lib -Wl,--disable-new-dtags")
 elseif(NOT linecopy_runs STREQUAL "native")

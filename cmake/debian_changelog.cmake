@@ -8,28 +8,16 @@
 # output only when its text changes, and sets linecopy_latest_version in
 # the caller to the version of the first entry.
 
-# "Thu, 24 Dec 2026 00:00:00 +0000" for 2026-12-24: the day counted from
-# 1970-01-01, a Thursday, by the proleptic Gregorian calendar.
-function(linecopy_debian_date year month day out)
-  set(march_based_year ${year})
-  if(month LESS_EQUAL 2)
-    math(EXPR march_based_year "${year} - 1")
-    math(EXPR march_based_month "${month} + 9")
-  else()
-    math(EXPR march_based_month "${month} - 3")
+find_program(LINECOPY_DATE date REQUIRED)
+
+# "Thu, 24 Dec 2026 00:00:00 +0000" for 2026-12-24, as date -R writes it.
+function(linecopy_debian_date day out)
+  execute_process(COMMAND ${LINECOPY_DATE} -u -R -d ${day}
+    OUTPUT_VARIABLE date OUTPUT_STRIP_TRAILING_WHITESPACE RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "date cannot read the day ${day}")
   endif()
-  math(EXPR era "${march_based_year} / 400")
-  math(EXPR year_of_era "${march_based_year} - ${era} * 400")
-  math(EXPR day_of_year "(153 * ${march_based_month} + 2) / 5 + ${day} - 1")
-  math(EXPR day_of_era
-       "${year_of_era} * 365 + ${year_of_era} / 4 - ${year_of_era} / 100 + ${day_of_year}")
-  math(EXPR week_day "(${era} * 146097 + ${day_of_era} - 719468 + 4) % 7")
-  set(week_days Sun Mon Tue Wed Thu Fri Sat)
-  set(months Jan Feb Mar Apr May Jun Jul Aug Sep Oct Nov Dec)
-  list(GET week_days ${week_day} week_day_name)
-  math(EXPR month_index "${month} - 1")
-  list(GET months ${month_index} month_name)
-  set(${out} "${week_day_name}, ${day} ${month_name} ${year} 00:00:00 +0000" PARENT_SCOPE)
+  set(${out} "${date}" PARENT_SCOPE)
 endfunction()
 
 function(linecopy_debian_changelog markdown output maintainer)
@@ -45,9 +33,9 @@ function(linecopy_debian_changelog markdown output maintainer)
   foreach(line IN LISTS lines)
     math(EXPR number "${number} + 1")
     string(REPLACE "`" "" line "${line}")
-    if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9])-([0-9][0-9])-([0-9][0-9])\\)$")
+    if(line MATCHES "^## ([^ ]+) \\(([0-9][0-9][0-9][0-9]-[0-9][0-9]-[0-9][0-9])\\)$")
       set(version ${CMAKE_MATCH_1})
-      linecopy_debian_date(${CMAKE_MATCH_2} ${CMAKE_MATCH_3} ${CMAKE_MATCH_4} date)
+      linecopy_debian_date(${CMAKE_MATCH_2} date)
       if(latest STREQUAL "")
         set(latest ${version})
       endif()

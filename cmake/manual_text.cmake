@@ -1,6 +1,7 @@
 # Renders the manual page as plain text with CR LF line ends, for the
 # Windows package, which has no manual-page reader; its examples are the
 # ones for cmd.exe.
+# Wrapped here: groff leaves example lines, reports over 80 columns, unbroken.
 # Run as: cmake -DGROFF=... -DPAGE=... -DTEXT=... -P manual_text.cmake
 execute_process(
   COMMAND ${GROFF} -man -Tascii -rcR=1 -rwindows=1 -P-cbou -ww ${PAGE}
@@ -11,10 +12,8 @@ if(NOT status EQUAL 0 OR NOT complaints STREQUAL "")
   message(FATAL_ERROR "groff could not render ${PAGE} cleanly:\n${complaints}")
 endif()
 
-# groff fills the prose to 78 columns but leaves the lines of an example as
-# they are, and a report line is longer than a text viewer's 80 columns: a
-# line longer than that is broken at its last blank within them, and goes
-# on in the next, four columns further in.
+# A line longer than a text viewer's 80 columns is broken at its last blank
+# within them, and goes on in the next, four columns further in.
 set(Width 80)
 set(wrapped "")
 while(NOT rendered STREQUAL "")

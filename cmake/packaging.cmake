@@ -30,30 +30,21 @@ if(WIN32)
 
   find_program(LINECOPY_GROFF groff REQUIRED)
   set(manual_text ${PROJECT_BINARY_DIR}/linecopy.txt)
-  # The README of the .zip is for the Windows user, not for the developers:
-  # what the program does, how to run it, its exit status, the manual.
-  set(readme_source ${PROJECT_BINARY_DIR}/README-windows.txt)
-  configure_file(packaging/README-windows.txt.in ${readme_source} @ONLY)
-  set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
-  set(license_text ${PROJECT_BINARY_DIR}/LICENSE.txt)
   add_custom_command(
     OUTPUT ${manual_text}
     COMMAND ${CMAKE_COMMAND} -DGROFF=${LINECOPY_GROFF} -DPAGE=${manual_page}
             -DTEXT=${manual_text} -P ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     DEPENDS ${manual_page} ${PROJECT_SOURCE_DIR}/cmake/manual_text.cmake
     VERBATIM)
-  foreach(text IN ITEMS ${readme_source}:${readme_text} ${PROJECT_SOURCE_DIR}/LICENSE:${license_text})
-    string(REPLACE ":" ";" text "${text}")
-    list(GET text 0 from)
-    list(GET text 1 to)
-    add_custom_command(
-      OUTPUT ${to}
-      COMMAND ${CMAKE_COMMAND} -DFROM=${from} -DTO=${to}
-              -P ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      DEPENDS ${from} ${PROJECT_SOURCE_DIR}/cmake/windows_text.cmake
-      VERBATIM)
-  endforeach()
-  add_custom_target(package_texts ALL DEPENDS ${manual_text} ${readme_text} ${license_text})
+  add_custom_target(package_texts ALL DEPENDS ${manual_text})
+  # The README of the .zip is for the Windows user, not for the developers:
+  # what the program does, how to run it, its exit status, the manual. It
+  # and the licence have CR LF line ends, which Windows's readers expect;
+  # the licence holds no @name@ for configuring to replace.
+  set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
+  set(license_text ${PROJECT_BINARY_DIR}/LICENSE.txt)
+  configure_file(packaging/README-windows.txt.in ${readme_text} @ONLY NEWLINE_STYLE CRLF)
+  configure_file(LICENSE ${license_text} @ONLY NEWLINE_STYLE CRLF)
 
   install(TARGETS linecopy RUNTIME DESTINATION .)
   install(FILES ${manual_text} ${readme_text} ${license_text} DESTINATION .)
@@ -110,15 +101,7 @@ endif()
 set(CPACK_PACKAGE_NAME linecopy)
 set(CPACK_PACKAGE_VENDOR "the linecopy authors")
 set(CPACK_PACKAGE_CONTACT "${linecopy_maintainer}")
-set(CPACK_PACKAGE_DESCRIPTION_SUMMARY
-    "copy input.txt to output.txt and to standard output, line by line")
-set(CPACK_PACKAGE_DESCRIPTION
-    "linecopy reads input.txt in the current directory one line at a time and
-writes each line, with a line terminator, to output.txt there and then to
-standard output. It takes no options and reads no settings: arguments are
-ignored, so that \"linecopy --help\" or \"linecopy --version\" copies input.txt
-too and replaces output.txt. Any failure ends it with a two-line report on
-standard error and exit status 1.")
+include(${CMAKE_CURRENT_LIST_DIR}/package_description.cmake)
 set(CPACK_RESOURCE_FILE_LICENSE ${PROJECT_SOURCE_DIR}/LICENSE)
 set(CPACK_STRIP_FILES ON)
 set(CPACK_SOURCE_GENERATOR "")

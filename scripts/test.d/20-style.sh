@@ -1,6 +1,7 @@
 #!/usr/bin/env bash
-# Style: every C++ source is formatted as .clang-format says, and clang-tidy
-# (with .clang-tidy) finds nothing in the project's own sources.
+# Style: every C++ source is formatted as .clang-format says, clang-tidy
+# (with .clang-tidy) finds nothing in the project's own sources, and every
+# one-test command of CONTRIBUTING.md and README.md finds a test.
 #
 # clang-tidy 16 is used because the older default one cannot parse the
 # standard library's <source_location>, which the failure module relies on.
@@ -8,47 +9,96 @@
 # another Linux processor only by its cross build, and the fuzz targets
 # only by a clang build with LINECOPY_FUZZ on, so each of those is checked
 # through the compile database of that build.
+#
+# The guide's commands list the tests of the build trees that they name,
+# default's, windows-tests' and aarch64's, whose test programs must be
+# built: scripts/test runs this stage after the stages that build them.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
 
-# git lists the sources; a build compiles the micro-benchmark only where its
-# library is installed; python3 reads the compile databases.
-ensure_packages "${build_packages[@]}" git libgtest-dev libgmock-dev libbenchmark-dev \
-  clang-format clang-tidy-16 g++-mingw-w64-x86-64-posix groff-base clang-16 \
-  g++-aarch64-linux-gnu g++-i686-linux-gnu g++-s390x-linux-gnu g++-riscv64-linux-gnu \
-  g++-arm-linux-gnueabihf g++-mips64el-linux-gnuabi64 python3
+# The Linux cross builds: one for each row of cmake/processors.cmake that
+# does not run natively, by the configure preset that names the row's
+# triplet, with Debian's cross compiler for it.
+cross_rows() {
+  local script="$trees/processor_rows.cmake"
+  mkdir -p "$trees"
+  cat >"$script" <<'CMAKE'
+include(${ROWS})
+foreach(processor IN LISTS linecopy_processors)
+  if(NOT linecopy_${processor}_runs STREQUAL "native")
+    message(NOTICE "${processor} ${linecopy_${processor}_triplet}")
+  endif()
+endforeach()
+CMAKE
+  cmake -DROWS="$root/cmake/processors.cmake" -P "$script" 2>&1
+}
 
-# The slowest unit takes some 15 s on a busy machine; one that takes two
-# minutes has hung clang-tidy. clang-tidy 16's check of optional accesses
-# (bugprone-unchecked-optional-access) now and then spins in its solver,
-# for 21 CPU-minutes once: on 1 to 3 runs in 24 of bench/runner/main.cpp,
-# by the folder it is in. The solver's work follows the addresses of its
-# objects, which differ from run to run, so a unit stopped at the limit is
-# checked again, three runs at most.
-tidy_seconds=120
-tidy_runs=3
+# The configure preset of each of the given "<processor> <triplet>" lines,
+# one a line; a row without one fails, naming it.
+presets_of_rows() {
+  python3 - "$root/CMakePresets.json" "$1" <<'PYTHON'
+import json, sys
+with open(sys.argv[1]) as presets_file:
+    presets = json.load(presets_file)["configurePresets"]
+by_triplet = {}
+for preset in presets:
+    triplet = preset.get("cacheVariables", {}).get("LINECOPY_TRIPLET")
+    if triplet and not preset.get("hidden"):
+        by_triplet.setdefault(triplet, []).append(preset["name"])
+failed = False
+for line in sys.argv[2].split("\n"):
+    if not line:
+        continue
+    processor, triplet = line.split()
+    names = by_triplet.get(triplet, [])
+    if len(names) != 1:
+        print(f"style: the row of {processor} needs one configure preset that sets "
+              f"LINECOPY_TRIPLET to {triplet}, not {len(names)}", file=sys.stderr)
+        failed = True
+    else:
+        print(names[0])
+sys.exit(1 if failed else 0)
+PYTHON
+}
 
-# The compile databases, in the order in which they claim a unit: each
-# unit is checked once, with the flags of the first build that compiles
-# it. The native sources are in the native build (default), the Windows
-# sources and the Windows test programs in the cross build (windows), the
-# fuzz target in the clang build (fuzz), the sources
-# of the other processors in their cross builds: aarch64's, the 32-bit
-# side of x86 (i386), the generic side and the run-frame cases of s390x
-# and riscv64, the generic side's reading of no fault context (armhf), and
-# the run-frame cases of mips64el.
-cross_presets=(aarch64 i386 s390x riscv64 armhf mips64el)
-presets=(default windows fuzz "${cross_presets[@]}")
 trees="$root/build-style"
+# python3 reads the presets, the compile databases and the guides.
+ensure_packages "${build_packages[@]}" python3
+rows=$(cross_rows)
+listed=$(presets_of_rows "$rows")
+cross_presets=() cross_compilers=()
+mapfile -t cross_presets <<<"$listed"
+mapfile -t cross_compilers < <(awk '{ print "g++-" $2 }' <<<"$rows")
+
+# git lists the sources; a build compiles the micro-benchmark only where its
+# library is installed.
+ensure_packages git libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-16 \
+  g++-mingw-w64-x86-64-posix groff-base clang-16 "${cross_compilers[@]}"
+
+# A unit that hangs clang-tidy fails its build's run at this limit: the
+# native build's run takes some two minutes on two busy cores.
+tidy_seconds=900
+
+# The native sources are in the native build (default), the Windows sources
+# and the Windows test programs in the cross build (windows), the fuzz
+# target in the clang build (fuzz), and each processor's sources and
+# run-frame cases in its cross build.
+presets=(default windows fuzz "${cross_presets[@]}")
 
 # "<build tree><tab><unit>" for each translation unit of the project (outside
-# the build trees), with the first of the given build trees whose compile
-# database lists it.
+# the build trees) that clang-tidy checks with the flags of that tree. The
+# program's own sources (src/), and any other unit whose text chooses by
+# the preprocessor (the x86 run-frame cases, for 32 and 64 bits), are
+# checked in every build that compiles them, so that every branch of a
+# chain by processor is seen by the compiler that takes it. The rest, the
+# same code in every build, is checked with the first build that compiles
+# it.
 units_by_tree() {
   python3 - "$root" "$@" <<'PYTHON'
-import json, os, sys
+import json, os, re, sys
 root, trees = sys.argv[1], sys.argv[2:]
+chooses = re.compile(r"^\s*#\s*(if|elif)", re.MULTILINE)
 claimed = set()
 for tree in trees:
     with open(os.path.join(tree, "compile_commands.json")) as database:
@@ -56,11 +106,15 @@ for tree in trees:
     for entry in entries:
         unit = os.path.normpath(os.path.join(entry["directory"], entry["file"]))
         inside = os.path.relpath(unit, root)
-        if inside.startswith("..") or inside.split(os.sep)[0].startswith("build"):
+        top = inside.split(os.sep)[0]
+        if inside.startswith("..") or top.startswith("build"):
             continue
-        if unit not in claimed:
-            claimed.add(unit)
-            print(tree, unit, sep="\t")
+        if unit in claimed and top != "src":
+            with open(unit) as source:
+                if not chooses.search(source.read()):
+                    continue
+        claimed.add(unit)
+        print(tree, unit, sep="\t")
 PYTHON
 }
 
@@ -87,40 +141,23 @@ set_tidy_extra() {
   )
 }
 
-# clang-tidy on one unit, within its time limit; its findings go to
-# standard error, and a failed unit leaves its log as <log>.failed.
-tidy_unit() {
-  local tree=$1 unit=$2 log=$3 extra=() attempt status
+# run-clang-tidy-16 (the bare run-clang-tidy is clang-tidy 14's) on the given
+# units of one build tree, as many at a time as there are cores; its
+# findings go to standard error, and the whole output to <log>.
+tidy_tree() {
+  local tree=$1 log=$2 extra=() patterns=() status=0
+  shift 2
   [ -z "${tidy_extra[$tree]:-}" ] || mapfile -t extra <<<"${tidy_extra[$tree]}"
-  for attempt in $(seq "$tidy_runs"); do
-    status=0
-    within "$tidy_seconds" "clang-tidy-16 on ${unit#"$root/"} (run $attempt of $tidy_runs)" \
-      clang-tidy-16 -p "$tree" --quiet "${extra[@]}" "$unit" >"$log" 2>&1 || status=$?
-    [ "$status" -ne 0 ] || return 0
-    [ "$status" -eq 124 ] || break
-    [ "$attempt" -eq "$tidy_runs" ] || grep "^time limit: " "$log" >&2
-  done
-  grep -E -A4 'error:|warning:' "$log" >&2 || cat "$log" >&2
-  echo "style: clang-tidy failed on ${unit#"$root/"} (log: $log.failed)" >&2
-  mv "$log" "$log.failed"
-}
-
-# clang-tidy on every unit of "<build tree><tab><unit>" lines, as many at a
-# time as there are cores.
-tidy_all() {
-  local at_once line tree unit number=0 logs="$trees/clang-tidy"
-  at_once=$(nproc)
-  rm -rf "$logs"
-  mkdir -p "$logs"
-  echo "clang-tidy: $# translation units, $at_once at a time"
-  for line in "$@"; do
-    while [ "$(jobs -pr | wc -l)" -ge "$at_once" ]; do wait -n || true; done
-    IFS=$'\t' read -r tree unit <<<"$line"
-    number=$((number + 1))
-    tidy_unit "$tree" "$unit" "$logs/$number-$(basename "$unit").log" &
-  done
-  wait
-  ! compgen -G "$logs/*.failed" >/dev/null
+  # Its arguments are patterns of the units' paths.
+  mapfile -t patterns < <(printf '%s\n' "$@" | sed 's/[][\.*^$+?(){}|]/\\&/g; s/.*/^&$/')
+  within "$tidy_seconds" "run-clang-tidy-16 on ${tree#"$root/"}" \
+    run-clang-tidy-16 -p "$tree" -quiet "${extra[@]}" "${patterns[@]}" >"$log" 2>&1 || status=$?
+  if [ "$status" -ne 0 ]; then
+    grep -E -A4 'error:|warning:|time limit:' "$log" >&2 || cat "$log" >&2
+    echo "style: clang-tidy failed in ${tree#"$root/"} (log: $log)" >&2
+    return 1
+  fi
+  echo "clang-tidy: $# translation units of ${tree#"$root/"}"
 }
 
 check() {
@@ -135,10 +172,11 @@ check() {
   echo "clang-format: ${#sources[@]} files"
   clang-format --dry-run --Werror "${sources[@]}"
 
-  # Configuring is enough: a compile database names every translation unit
-  # of its build with its flags. Each is configured in a tree of this
-  # stage's own, so that the stage need not wait for the stages that build
-  # those presets.
+  python3 "$root/scripts/lib/guide_tests.py" "$root" "$root/CONTRIBUTING.md" "$root/README.md"
+
+  # Configuring is enough for clang-tidy: a compile database names every
+  # translation unit of its build with its flags. Each is configured in a
+  # tree of this stage's own, apart from those that other stages build.
   local preset preset_trees=()
   for preset in "${presets[@]}"; do
     cmake --preset "$preset" -B "$trees/$preset" >/dev/null
@@ -159,6 +197,14 @@ check() {
   fi
 
   set_tidy_extra
-  tidy_all "${units[@]}"
+  local tree tree_units failed=0 logs="$trees/clang-tidy"
+  rm -rf "$logs"
+  mkdir -p "$logs"
+  for tree in "${preset_trees[@]}"; do
+    mapfile -t tree_units < <(printf '%s\n' "${units[@]}" | awk -F '\t' -v tree="$tree" \
+      '$1 == tree { print $2 }')
+    tidy_tree "$tree" "$logs/$(basename "$tree").log" "${tree_units[@]}" || failed=1
+  done
+  return "$failed"
 }
 check

@@ -40,19 +40,19 @@ package_check_copy() {
   cmp "$expected" "$work/output.txt" || package_fail "$*: output.txt is not the copy"
 }
 
-# The description that cmake/packaging.cmake sets, as cmake reads it, in
-# the form of a control file's field: the summary, then each line of the
-# text indented by a space. lintian does not see a text that CPack garbled
-# on the way (it once split it at its quotation marks).
+# The description that cmake/package_description.cmake sets, as cmake reads
+# it, in the form of a control file's field: the summary, then each line of
+# the text indented by a space. lintian does not see a text that CPack
+# garbled on the way (it once split it at its quotation marks).
 package_source_description() {
   local into=$1 script="$1/description.cmake"
-  sed -n '/^set(CPACK_PACKAGE_DESCRIPTION\(_SUMMARY\)\?$/,/")$/p' \
-    "$root/cmake/packaging.cmake" >"$script"
-  cat >>"$script" <<'END'
+  cat >"$script" <<'END'
+include(${DESCRIPTION})
 string(REPLACE "\n" "\n " text " ${CPACK_PACKAGE_DESCRIPTION}")
 file(WRITE "${INTO}" "${CPACK_PACKAGE_DESCRIPTION_SUMMARY}\n${text}\n")
 END
-  cmake -DINTO="$into/description" -P "$script"
+  cmake -DDESCRIPTION="$root/cmake/package_description.cmake" -DINTO="$into/description" \
+    -P "$script"
 }
 
 # The package that holds the shared library soname of the Debian
@@ -95,7 +95,7 @@ package_check_deb() {
   [ "$(dpkg-deb -f "$deb" Package)" = linecopy ] || package_fail "wrong package name"
   [ "$(dpkg-deb -f "$deb" Version)" = "$version" ] || package_fail "wrong version"
   diff <(dpkg-deb -f "$deb" Description) "$description" >&2 ||
-    package_fail "the description of $(basename "$deb") is not the one cmake/packaging.cmake sets"
+    package_fail "the description of $(basename "$deb") is not the one cmake/package_description.cmake sets"
 
   local installed="$scratch/root"
   dpkg -x "$deb" "$installed"

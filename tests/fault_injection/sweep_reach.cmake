@@ -1,8 +1,30 @@
-# What the Linux and the Windows import checks share: the functions that a
-# program takes from outside (taken) against the sweep's reach. Each one is
-# made to fail by the seam (swept) or stands in the list of unswept calls
-# (unswept_file) with its reason, and that list names nothing that the
-# program no longer takes. An entry "name [tag,...]: reason" holds only for
+# What the Linux and the Windows import checks share: the symbols as nm
+# lists them, and the functions that a program takes from outside (taken)
+# against the sweep's reach.
+
+# The symbols that "<nm> --format=sysv <argument>..." lists, each as
+# "<name>|<class>|<type>": the class is nm's letter (U for undefined), the
+# type an ELF symbol's (FUNC, OBJECT); sysv is nm's one format that names
+# the type.
+function(linecopy_nm_symbols symbols nm)
+  execute_process(COMMAND "${nm}" --format=sysv ${ARGN}
+    OUTPUT_VARIABLE text RESULT_VARIABLE status)
+  if(NOT status EQUAL 0)
+    message(FATAL_ERROR "${nm} could not read ${ARGN}")
+  endif()
+  string(REGEX MATCHALL "[^\n]+" lines "${text}")
+  set(found "")
+  foreach(line IN LISTS lines)
+    if(line MATCHES "^([^ |]+) *\\|[^|]*\\| +([A-Za-z]) +\\| *([A-Za-z_]*)\\|")
+      list(APPEND found "${CMAKE_MATCH_1}|${CMAKE_MATCH_2}|${CMAKE_MATCH_3}")
+    endif()
+  endforeach()
+  set(${symbols} "${found}" PARENT_SCOPE)
+endfunction()
+
+# Each function that the program takes is made to fail by the seam (swept)
+# or stands in the list of unswept calls (unswept_file) with its reason,
+# and that list names nothing that the program no longer takes. An entry "name [tag,...]: reason" holds only for
 # the tags listed; a check without a tag ("") takes only untagged entries.
 # Sets problems in the caller's scope, one line each.
 function(linecopy_sweep_reach_problems problems taken swept unswept_file tag)

@@ -1,0 +1,87 @@
+"""Runs each one-test command of the given guides, a `ctest ... -R <pattern>`
+in a code block or a code span, with -N in the source tree, and fails when
+one of them lists no test, naming the command and where it stands.
+
+    python3 guide_tests.py <source tree> <guide.md>...
+
+-N lists the tests without running them, but a test program's cases are
+listed only once the program is built: the build trees that the commands
+name must be built first.
+"""
+import os
+import re
+import shlex
+import subprocess
+import sys
+
+SEPARATORS = {"&&", "||", "|", ";", "&"}
+
+
+def commands_in(line):
+    """The ctest commands with -R in one line of shell, each a list of words."""
+    lexer = shlex.shlex(line, posix=True, punctuation_chars=True)
+    lexer.whitespace_split = True
+    command = []
+    for word in list(lexer) + [";"]:
+        if word not in SEPARATORS:
+            command.append(word)
+            continue
+        if command[:1] == ["ctest"] and "-R" in command:
+            yield command
+        command = []
+
+
+def one_test_commands(guide):
+    """(line number, command) for each ctest command with -R in a guide."""
+    in_block = False
+    with open(guide, encoding="utf-8") as text:
+        for number, line in enumerate(text, start=1):
+            if line.lstrip().startswith("```"):
+                in_block = not in_block
+                continue
+            pieces = [line] if in_block and "ctest" in line else []
+            pieces += [] if in_block else re.findall(r"`(ctest [^`]*)`", line)
+            for piece in pieces:
+                for command in commands_in(piece):
+                    yield number, command
+
+
+def main():
+    root, guides = sys.argv[1], sys.argv[2:]
+    failed = 0
+    count = 0
+    for guide in guides:
+        name = os.path.relpath(guide, root)
+        for number, command in one_test_commands(guide):
+            count += 1
+            shown = shlex.join(command)
+            run = subprocess.run(command + ["-N"], cwd=root, capture_output=True, text=True,
+                                 check=False, timeout=300)
+            listed = re.search(r"^Total Tests: ([0-9]+)$", run.stdout, re.MULTILINE)
+            tree = re.search(r"^Test project (.*)$", run.stdout, re.MULTILINE)
+            if run.returncode != 0 or not listed:
+                print(f"guide: {name}:{number}: `{shown}` failed:\n{run.stdout}{run.stderr}",
+                      file=sys.stderr)
+                failed += 1
+            elif listed.group(1) == "0":
+                where = tree.group(1) if tree else "its tree"
+                if tree and not os.path.exists(os.path.join(where, "CTestTestfile.cmake")):
+                    where += ", which is not configured"
+                print(f"guide: {name}:{number}: `{shown}` finds no test in {where}",
+                      file=sys.stderr)
+                failed += 1
+            else:
+                print(f"guide: {name}:{number}: `{shown}` finds {listed.group(1)}")
+    if count == 0:
+        print("guide: no one-test command found in " + " ".join(guides), file=sys.stderr)
+        return 1
+    if failed:
+        print(f"guide: {failed} of {count} one-test commands find no test; a tree whose test "
+              "programs are not built lists none (scripts/test builds them first: stage_after)",
+              file=sys.stderr)
+        return 1
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
