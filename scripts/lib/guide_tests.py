@@ -5,9 +5,14 @@ one of them lists no test, naming the command and where it stands.
     python3 guide_tests.py <source tree> <guide.md>...
 
 -N lists the tests without running them, but a test program's cases are
-listed only once the program is built: the build trees that the commands
-name must be built first.
+listed only once the program is built. A tree that no one has configured
+yet, as in a fresh clone, is configured and built here through the presets
+of the test preset that the command names; one configured already is
+taken as built, since scripts/test starts this check only after the stages
+that build those trees, and building a tree that another stage may be
+building could race with it.
 """
+import json
 import os
 import re
 import shlex
@@ -15,6 +20,43 @@ import subprocess
 import sys
 
 SEPARATORS = {"&&", "||", "|", ";", "&"}
+
+
+def preset_of(command):
+    """The test preset that a ctest command names, or None."""
+    for index, word in enumerate(command):
+        if word == "--preset" and index + 1 < len(command):
+            return command[index + 1]
+        if word.startswith("--preset="):
+            return word.split("=", 1)[1]
+    return None
+
+
+def build_unconfigured_tree(root, test_preset):
+    """Configures and builds the tree of a test preset when it has no cache.
+
+    Its build preset is the one of the same name where there is one (the
+    Windows test programs have their own), else its configure preset's."""
+    with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as text:
+        presets = json.load(text)
+    tests = {preset["name"]: preset for preset in presets.get("testPresets", [])}
+    builds = {preset["name"] for preset in presets.get("buildPresets", [])}
+    configure = tests.get(test_preset, {}).get("configurePreset")
+    if configure is None:
+        return
+    listed = subprocess.run(["ctest", "--preset", test_preset, "-N"], cwd=root,
+                            capture_output=True, text=True, check=False, timeout=300)
+    tree = re.search(r"^Test project (.*)$", listed.stdout, re.MULTILINE)
+    if tree and os.path.exists(os.path.join(tree.group(1), "CMakeCache.txt")):
+        return
+    build = test_preset if test_preset in builds else configure
+    print(f"guide: configuring and building {configure} for `ctest --preset {test_preset}`")
+    for step in (["cmake", "--preset", configure], ["cmake", "--build", "--preset", build]):
+        made = subprocess.run(step, cwd=root, capture_output=True, text=True, check=False)
+        if made.returncode != 0:
+            print(f"guide: {shlex.join(step)} failed:\n{made.stdout}{made.stderr}",
+                  file=sys.stderr)
+            return
 
 
 def commands_in(line):
@@ -50,10 +92,15 @@ def main():
     root, guides = sys.argv[1], sys.argv[2:]
     failed = 0
     count = 0
+    built = set()
     for guide in guides:
         name = os.path.relpath(guide, root)
         for number, command in one_test_commands(guide):
             count += 1
+            preset = preset_of(command)
+            if preset is not None and preset not in built:
+                build_unconfigured_tree(root, preset)
+                built.add(preset)
             shown = shlex.join(command)
             run = subprocess.run(command + ["-N"], cwd=root, capture_output=True, text=True,
                                  check=False, timeout=300)

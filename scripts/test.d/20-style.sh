@@ -12,7 +12,8 @@
 #
 # The guide's commands list the tests of the build trees that they name,
 # default's, windows-tests' and aarch64's, whose test programs must be
-# built: scripts/test runs this stage after the stages that build them.
+# built: scripts/test runs this stage after the stages that build them, and
+# run alone in a fresh clone the check builds them itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
@@ -72,9 +73,11 @@ mapfile -t cross_presets <<<"$listed"
 mapfile -t cross_compilers < <(awk '{ print "g++-" $2 }' <<<"$rows")
 
 # git lists the sources; a build compiles the micro-benchmark only where its
-# library is installed.
+# library is installed; the guide's commands list the Windows test programs'
+# cases under wine (from googletest's sources) and aarch64's under qemu.
 ensure_packages git libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-16 \
-  g++-mingw-w64-x86-64-posix groff-base clang-16 "${cross_compilers[@]}"
+  g++-mingw-w64-x86-64-posix groff-base clang-16 "${cross_compilers[@]}" \
+  googletest wine wine64 qemu-user
 
 # A unit that hangs clang-tidy fails its build's run at this limit: the
 # native build's run takes some two minutes on two busy cores.
