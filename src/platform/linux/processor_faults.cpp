@@ -4,12 +4,12 @@
 // signals again, so that a fault while this one is handed on comes back
 // here nested instead of ending the process unannounced, and hands the
 // fault on. What depends on the processor comes from processor.h.
-#include <sys/mman.h>
 #include <ucontext.h>
 
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <variant>
 
 #include "platform/linux/processor.h"
 #include "platform/linux/stack_guard.h"
@@ -143,12 +143,12 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   // Mapped rather than static: whoever takes the thread down may release
   // the signal stack it finds, as a sanitizer's thread exit does.
-  void* signal_stack = mmap(nullptr, Signal_Stack_Size, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (signal_stack == MAP_FAILED) return Set_Up_Failure{.no_memory = true};
+  const std::variant<Guarded_Stack, Set_Up_Failure> signal_stack =
+      Map_Guarded_Stack(Signal_Stack_Size);
+  if (const auto* failure = std::get_if<Set_Up_Failure>(&signal_stack)) return *failure;
   stack_t stack{};
-  stack.ss_sp = signal_stack;
-  stack.ss_size = Signal_Stack_Size;
+  stack.ss_sp = std::get<Guarded_Stack>(signal_stack).stack;
+  stack.ss_size = std::get<Guarded_Stack>(signal_stack).size;
   if (sigaltstack(&stack, nullptr) != 0) {
     return Set_Up_Failure{.step = "sigaltstack", .error_number = errno};
   }
