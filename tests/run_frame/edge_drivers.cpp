@@ -230,8 +230,26 @@ void Read_A_Long_Line_Then_A_Short_One() {
   }
 }
 
+// The guard below the signal stack, found from the stack that the system
+// itself says it delivers signals on. A page that nothing holds could be
+// had by the next mapping, the driver's stack say, so the page right below
+// must be held by a mapping, and a read of it must fault.
+void Read_Below_The_Signal_Stack() {
+  stack_t signal_stack{};
+  if (sigaltstack(nullptr, &signal_stack) != 0 || signal_stack.ss_flags != 0) std::abort();
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  char* const below = static_cast<char*>(signal_stack.ss_sp) - page;
+  if (mmap(below, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) !=
+          MAP_FAILED ||
+      errno != EEXIST) {
+    Raise_Exception(Program_Error, "nothing is mapped below the signal stack");
+  }
+  Load_From(reinterpret_cast<const volatile int*>(below + page - sizeof(int)));
+}
+
 const Driver Drivers[] = {
     {"memory_after_a_long_line", Read_A_Long_Line_Then_A_Short_One},
+    {"read_below_the_signal_stack", Read_Below_The_Signal_Stack},
     {"closing_flush_faults_after_raise",
      [] {
        Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write);
