@@ -233,17 +233,18 @@ void Read_A_Long_Line_Then_A_Short_One() {
 // The guard below the signal stack, found from the stack that the system
 // itself says it delivers signals on. A page that nothing holds could be
 // had by the next mapping, the driver's stack say, so the page right below
-// must be held by a mapping, and a read of it must fault.
+// must be held by a mapping, and a read of it must fault. A mapping asked
+// for right there lands there only where nothing holds the page (an
+// emulator may place it elsewhere instead of refusing it).
 void Read_Below_The_Signal_Stack() {
   stack_t signal_stack{};
   if (sigaltstack(nullptr, &signal_stack) != 0 || signal_stack.ss_flags != 0) std::abort();
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
   char* const below = static_cast<char*>(signal_stack.ss_sp) - page;
-  if (mmap(below, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0) !=
-          MAP_FAILED ||
-      errno != EEXIST) {
-    Raise_Exception(Program_Error, "nothing is mapped below the signal stack");
-  }
+  void* const taken =
+      mmap(below, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (taken == below) Raise_Exception(Program_Error, "nothing is mapped below the signal stack");
+  if (taken != MAP_FAILED) munmap(taken, page);
   Load_From(reinterpret_cast<const volatile int*>(below + page - sizeof(int)));
 }
 
