@@ -230,27 +230,28 @@ void Read_A_Long_Line_Then_A_Short_One() {
   }
 }
 
-// The guard below the signal stack, found from the stack that the system
-// itself says it delivers signals on. A page that nothing holds could be
-// had by the next mapping, the driver's stack say, so the page right below
-// must be held by a mapping, and a read of it must fault. A mapping asked
-// for right there lands there only where nothing holds the page (an
+// The guard of the signal stack, found from the stack that the system
+// itself says it delivers signals on: its lowest page, which a handler that
+// ran past its room would meet while still on that stack. The page must be
+// held by a mapping, since one that nothing holds could be had by the next
+// mapping (the driver's stack, say), and a read of it must fault. A mapping
+// asked for right there lands there only where nothing holds the page (an
 // emulator may place it elsewhere instead of refusing it).
-void Read_Below_The_Signal_Stack() {
+void Read_The_Bottom_Of_The_Signal_Stack() {
   stack_t signal_stack{};
   if (sigaltstack(nullptr, &signal_stack) != 0 || signal_stack.ss_flags != 0) std::abort();
   const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  char* const below = static_cast<char*>(signal_stack.ss_sp) - page;
+  void* const bottom = signal_stack.ss_sp;
   void* const taken =
-      mmap(below, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
-  if (taken == below) Raise_Exception(Program_Error, "nothing is mapped below the signal stack");
+      mmap(bottom, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (taken == bottom) Raise_Exception(Program_Error, "nothing is mapped at the bottom of the signal stack");
   if (taken != MAP_FAILED) munmap(taken, page);
-  Load_From(reinterpret_cast<const volatile int*>(below + page - sizeof(int)));
+  Load_From(static_cast<const volatile int*>(bottom));
 }
 
 const Driver Drivers[] = {
     {"memory_after_a_long_line", Read_A_Long_Line_Then_A_Short_One},
-    {"read_below_the_signal_stack", Read_Below_The_Signal_Stack},
+    {"read_the_bottom_of_the_signal_stack", Read_The_Bottom_Of_The_Signal_Stack},
     {"closing_flush_faults_after_raise",
      [] {
        Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write);

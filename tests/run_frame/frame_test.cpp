@@ -251,13 +251,11 @@ std::vector<Frame_Case> Frame_Cases() {
            .exit_status = 0,
            .not_under_emulator =
                "the emulator's own memory counts in the program's resident size"}),
-      // A handler that ran past its stack would fault there, not write over
-      // the stack that lies below; just below readable memory, the fault
-      // looks like a run past a stack's end.
-      {.name = "Guard_Page_Below_The_Signal_Stack",
-       .driver = "read_below_the_signal_stack",
-       .standard_error =
-           Report("raised STORAGE_ERROR : stack overflow or erroneous memory access")},
+      // A handler that ran past its room would fault there, not write over
+      // the stack that lies below.
+      {.name = "Guard_Page_At_The_Bottom_Of_The_Signal_Stack",
+       .driver = "read_the_bottom_of_the_signal_stack",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
       {.name = "Stack_Overflow_Inside_The_C_Library",
        .driver = "stack_overflow_in_the_c_library",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),

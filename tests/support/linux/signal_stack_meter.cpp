@@ -1,6 +1,6 @@
 // Measures how deep the fault handler reaches into its signal stack: loaded
-// into the program with LD_PRELOAD, it fills the stack that the program
-// gives sigaltstack with a pattern, and on the way out of the process finds
+// into the program with LD_PRELOAD, it fills the writable part of the stack
+// that the program gives sigaltstack with a pattern, and on the way out of the process finds
 // the lowest byte that no longer holds it. Each end of the process (exit,
 // _exit, _Exit, raise, and the handler's restoring of a default action
 // before a fault ends it) appends a line "DEEPEST SIZE DRIVER" (bytes, and
@@ -21,6 +21,7 @@
 #include <algorithm>
 #include <csignal>
 #include <cstdint>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 
@@ -44,6 +45,22 @@ void Append_Number(char*& at, std::size_t number) {
     number /= 10;
   } while (number != 0);
   while (count != 0) *at++ = digits[--count];
+}
+
+// Where the writable mapping that ends at top begins: the stack's lowest
+// part may be its guard, which takes no pattern.
+std::uintptr_t Writable_Below(std::uintptr_t top) {
+  std::FILE* maps = std::fopen("/proc/self/maps", "r");
+  if (maps == nullptr) std::abort();
+  unsigned long begin = 0;
+  unsigned long end = 0;
+  char permissions[8] = {};
+  std::uintptr_t writable = top;
+  while (std::fscanf(maps, "%lx-%lx %7s%*[^\n]", &begin, &end, permissions) == 3) {
+    if (begin < top && top <= end && permissions[1] == 'w') writable = begin;
+  }
+  std::fclose(maps);
+  return writable;
 }
 
 // Only what is safe in a signal handler: the process may be on its way out
@@ -84,8 +101,11 @@ extern "C" {
 int sigaltstack(const stack_t* stack, stack_t* old_stack) noexcept {
   static const auto real = Next<int (*)(const stack_t*, stack_t*)>("sigaltstack");
   if (stack != nullptr && (stack->ss_flags & SS_DISABLE) == 0) {
-    stack_words = static_cast<std::uint64_t*>(stack->ss_sp);
-    stack_size = stack->ss_size;
+    const auto bottom = reinterpret_cast<std::uintptr_t>(stack->ss_sp);
+    const std::uintptr_t top = bottom + stack->ss_size;
+    const std::uintptr_t writable = std::max(bottom, Writable_Below(top));
+    stack_words = reinterpret_cast<std::uint64_t*>(writable);
+    stack_size = top - writable;
     for (std::size_t word = 0; word < stack_size / sizeof(std::uint64_t); ++word) {
       stack_words[word] = Pattern;
     }
