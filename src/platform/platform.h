@@ -180,7 +180,9 @@ enum class Fault_Exit : std::uint8_t {
 // - Where it runs: on the faulting thread, in room kept for it, so that it
 //   runs after a stack overflow too: on Linux a stack of its own, had at
 //   start-up, with every fault signal open again; on Windows the faulting
-//   stack, in the room that the system keeps past a stack overflow. A fault
+//   stack, in the room that the system keeps past a stack overflow. Either
+//   room is 128 KiB, over six times the most that the handler's path took
+//   (19 KiB on x86-64, 13 KiB under wine), and ends in a guard. A fault
 //   inside it (in the unwinder that its exception starts, in the allocation
 //   of that exception, in the closing, in the report) comes back to it
 //   nested; it must end such nesting itself.

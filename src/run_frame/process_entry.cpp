@@ -106,5 +106,5 @@ int main(int, char**) {
   if (const auto* failure = std::get_if<platform::Set_Up_Failure>(&outcome)) {
     Report_Set_Up_Failure("driver stack cannot be set up: ", *failure);
   }
-  return std::get<int>(outcome);
+  return *std::get_if<int>(&outcome);
 }

@@ -111,7 +111,7 @@ bool Is_In_Stack_Guard(std::uintptr_t address) {
 std::variant<int, Set_Up_Failure> Run_On_Stack(std::size_t size, int (*body)()) {
   const std::variant<Guarded_Stack, Set_Up_Failure> mapped = Map_Guarded_Stack(size);
   if (const auto* failure = std::get_if<Set_Up_Failure>(&mapped)) return *failure;
-  const auto& stack = std::get<Guarded_Stack>(mapped);
+  const Guarded_Stack& stack = *std::get_if<Guarded_Stack>(&mapped);
   std::variant<int, Set_Up_Failure> outcome = Run_There(stack, body);
   Unmap_Guarded_Stack(stack);
   return outcome;

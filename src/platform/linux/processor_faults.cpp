@@ -145,7 +145,7 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   // the signal stack it finds, as a sanitizer's thread exit does.
   const std::variant<Guarded_Stack, Set_Up_Failure> mapped = Map_Guarded_Stack(Signal_Stack_Size);
   if (const auto* failure = std::get_if<Set_Up_Failure>(&mapped)) return *failure;
-  const auto& signal_stack = std::get<Guarded_Stack>(mapped);
+  const Guarded_Stack& signal_stack = *std::get_if<Guarded_Stack>(&mapped);
   // The guard area is given as the stack's lowest part. A handler whose
   // stack pointer has run into it is then still on the signal stack, where
   // the system finds no room for the next signal's frame and ends the

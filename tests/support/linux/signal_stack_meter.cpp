@@ -127,14 +127,14 @@ int raise(int signal_number) noexcept {
   return real(signal_number);
 }
 
-[[noreturn]] void _exit(int status) {
+void _exit(int status) {
   static const auto real = Next<void (*)(int)>("_exit");
   Record_Deepest_Use();
   real(status);
   __builtin_unreachable();
 }
 
-[[noreturn]] void _Exit(int status) noexcept {
+void _Exit(int status) noexcept {
   static const auto real = Next<void (*)(int)>("_Exit");
   Record_Deepest_Use();
   real(status);

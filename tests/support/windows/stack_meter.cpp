@@ -23,7 +23,7 @@ namespace {
 
 constexpr std::uint64_t Pattern = 0x5aa5c33c5aa5c33cULL;
 // Left alone below the caller: the frames of the start-up that called it.
-constexpr std::uintptr_t Margin = 2 * 1024;
+constexpr std::uintptr_t Margin = std::uintptr_t{2} * 1024;
 
 ULONG_PTR low = 0;
 ULONG_PTR high = 0;
@@ -50,7 +50,7 @@ void For_Each_Writable_Region(std::uintptr_t begin, std::uintptr_t end, Visit vi
 void Record() {
   std::uintptr_t lowest = filled_to;
   For_Each_Writable_Region(filled_from, filled_to, [&](std::uintptr_t begin, std::uintptr_t end) {
-    for (auto* word = reinterpret_cast<const std::uint64_t*>(begin);
+    for (const auto* word = reinterpret_cast<const std::uint64_t*>(begin);
          reinterpret_cast<std::uintptr_t>(word) < end; ++word) {
       if (*word != Pattern) {
         lowest = reinterpret_cast<std::uintptr_t>(word);
