@@ -7,6 +7,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <optional>
+#include <variant>
 
 namespace platform {
 
@@ -122,11 +123,22 @@ void Release_Block(char* block);
 // fail so.
 bool Prepare_Process();
 
+// What a start-up step could not have: the stack of Run_On_Stack, or what
+// the fault handler needs.
+struct Set_Up_Failure {
+  // Memory (the system's lack of it, ENOMEM); otherwise the step that the
+  // system refused, by the system's own name for it, and the refusal as an
+  // error number of the C library.
+  bool no_memory = false;
+  const char* step = "";
+  int error_number = 0;
+};
+
 // Runs body on a call stack of size bytes, whatever the process's limits
-// say, and gives its result; nothing when such a stack cannot be had. The
+// say, and gives its result, or what kept such a stack from being had. The
 // stack ends in a guard area, so that running past it is a stack overflow
 // fault. Nothing else runs meanwhile.
-std::optional<int> Run_On_Stack(std::size_t size, int (*body)());
+std::variant<int, Set_Up_Failure> Run_On_Stack(std::size_t size, int (*body)());
 
 // --- Processor faults -----------------------------------------------------
 
@@ -171,8 +183,11 @@ enum class Fault_Exit : std::uint8_t {
 //   them, raised by the processor at an instruction, the C library's own
 //   included; never one that another process sent.
 // - Where it runs: on the faulting thread, in memory reserved for it at
-//   start-up, so that it runs after a stack overflow too. A fault inside it
-//   (in the unwinder that its exception starts, in the allocation of that
+//   start-up, so that it runs after a stack overflow too: 128 KiB, over six
+//   times the deepest use measured (19 KiB on x86-64, 13 KiB under wine),
+//   ending in a guard page, so that an overrun ends the process at once
+//   instead of writing over other memory. A fault inside it (in the
+//   unwinder that its exception starts, in the allocation of that
 //   exception, in the closing, in the report) comes back to it nested; it
 //   must end such nesting itself.
 // - What it may do: allocate from the heap, use the streams, end the
@@ -189,15 +204,6 @@ enum class Fault_Exit : std::uint8_t {
 // Returning leaves the fault to the platform, which ends the process its
 // own way.
 using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
-
-// What could not be had for the fault handler at start-up.
-struct Set_Up_Failure {
-  // Memory; otherwise the step that the system refused, by the system's
-  // own name for it, and the refusal as an error number of the C library.
-  bool no_memory = false;
-  const char* step = "";
-  int error_number = 0;
-};
 
 // From now on every processor fault of the calling thread goes to handler,
 // whatever the process inherited (fault signals blocked, on Linux); a fault

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <exception>
 #include <new>
+#include <variant>
 
 #include "failures/kinds.h"
 #include "platform/platform.h"
@@ -34,14 +35,15 @@ const char* Refusal_Text(int error_number) {
                                                         Refusal_Text(error_number)}});
 }
 
-// Faults that nothing would catch could end the copy without a report and
-// with lines lost, so it does not start then.
-[[noreturn]] void Report_Uncaught_Faults(const platform::Set_Up_Failure& failure) {
+// A start-up step that could not have what it needs: memory is the heap
+// exhausted, as anywhere else; a refusal is named by what it keeps from
+// working, the step and the system's text.
+[[noreturn]] void Report_Set_Up_Failure(const char* consequence,
+                                        const platform::Set_Up_Failure& failure) {
   if (failure.no_memory) run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
   run_frame::Unhandled_Except_Handler(
-      {&failures::Program_Error,
-       failures::Message_Text{"processor faults cannot be caught: ", failure.step, ": ",
-                              Refusal_Text(failure.error_number)}});
+      {&failures::Program_Error, failures::Message_Text{consequence, failure.step, ": ",
+                                                        Refusal_Text(failure.error_number)}});
 }
 
 // The failure that the exception in flight stands for: one of the
@@ -91,15 +93,18 @@ int Run_Program() {
 int main(int, char**) {
   // Command-line arguments are accepted and ignored.
   if (!platform::Prepare_Process()) Report_Unsettled_Process(errno);
-  // Before the driver's stack, so that the handler's own comes first.
+  // Faults that nothing would catch could end the copy without a report and
+  // with lines lost, so it does not start then. Before the driver's stack,
+  // so that the handler's own comes first.
   if (const std::optional<platform::Set_Up_Failure> failure =
           platform::Catch_Processor_Faults(run_frame::Handle_Fault)) {
-    Report_Uncaught_Faults(*failure);
-  }
-  if (const std::optional<int> status =
-          platform::Run_On_Stack(run_frame::Driver_Stack_Size, Run_Program)) {
-    return *status;
+    Report_Set_Up_Failure("processor faults cannot be caught: ", *failure);
   }
   // Without its stack the program cannot start.
-  run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
+  const std::variant<int, platform::Set_Up_Failure> outcome =
+      platform::Run_On_Stack(run_frame::Driver_Stack_Size, Run_Program);
+  if (const auto* failure = std::get_if<platform::Set_Up_Failure>(&outcome)) {
+    Report_Set_Up_Failure("driver stack cannot be set up: ", *failure);
+  }
+  return *std::get_if<int>(&outcome);
 }

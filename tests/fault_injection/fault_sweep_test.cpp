@@ -178,9 +178,35 @@ const Single_Failure Single_Failures[] = {
      e2e::Report("raised PROGRAM_ERROR : standard descriptor cannot be occupied: unknown error"),
      true},
     // Without its own stack the fault handler could not report a stack
-    // overflow: the copy does not start.
-    {"no_room_for_the_signal_stack", One_Line, "mmap", "mapping-128KiB", 0,
+    // overflow, and without the driver's stack nothing runs: the copy does
+    // not start. A lack of memory is the heap exhausted; any other refusal
+    // (a filter of system calls, say) names the step that was refused. The
+    // signal stack is 128 KiB and the driver's 32 MiB, each mapped with
+    // its 64 KiB guard area and then opened above it.
+    {"no_room_for_the_signal_stack", One_Line, "mmap", "mapping-192KiB", 0,
      e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"signal_stack_mapping_refused", One_Line, "mmap", "mapping-192KiB", EPERM,
+     e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: mmap: Operation not "
+                 "permitted"),
+     true},
+    {"no_memory_for_the_signal_stack", One_Line, "mprotect", "mapping-128KiB", 0,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"signal_stack_protection_refused", One_Line, "mprotect", "mapping-128KiB", EPERM,
+     e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: mprotect: Operation "
+                 "not permitted"),
+     true},
+    {"no_room_for_the_driver_stack", One_Line, "mmap", "mapping-32832KiB", 0,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"driver_stack_mapping_refused", One_Line, "mmap", "mapping-32832KiB", EPERM,
+     e2e::Report("raised PROGRAM_ERROR : driver stack cannot be set up: mmap: Operation not "
+                 "permitted"),
+     true},
+    {"no_memory_for_the_driver_stack", One_Line, "mprotect", "mapping-32768KiB", 0,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"driver_stack_protection_refused", One_Line, "mprotect", "mapping-32768KiB", EPERM,
+     e2e::Report("raised PROGRAM_ERROR : driver stack cannot be set up: mprotect: Operation not "
+                 "permitted"),
+     true},
     {"fault_handler_refused", One_Line, "sigaction", "signals", 0,
      e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: sigaction: Invalid "
                  "argument"),

@@ -250,8 +250,34 @@ void Read_A_Long_Line_Then_A_Short_One() {
   }
 }
 
+// The guard of the signal stack, found from the stack that the system
+// itself says it delivers signals on: its lowest page, which a handler that
+// ran past its room would meet while still on that stack. The page must be
+// held by a mapping, since one that nothing holds could be had by the next
+// mapping (the driver's stack, say), and a read of it must fault. A mapping
+// asked for right there lands there only where nothing holds the page (an
+// emulator may place it elsewhere instead of refusing it).
+//
+// Found in a frame of its own, which returns before the fault: a frame that
+// the fault leaves would keep the sanitizer's guards around its locals
+// poisoned, and the sanitizer would meet them in its own next call.
+__attribute__((noinline)) const volatile int* Held_Bottom_Of_The_Signal_Stack() {
+  stack_t signal_stack{};
+  if (sigaltstack(nullptr, &signal_stack) != 0 || signal_stack.ss_flags != 0) std::abort();
+  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
+  void* const bottom = signal_stack.ss_sp;
+  void* const taken =
+      mmap(bottom, page, PROT_NONE, MAP_PRIVATE | MAP_ANONYMOUS | MAP_FIXED_NOREPLACE, -1, 0);
+  if (taken == bottom) {
+    Raise_Exception(Program_Error, "nothing is mapped at the bottom of the signal stack");
+  }
+  if (taken != MAP_FAILED) munmap(taken, page);
+  return static_cast<const volatile int*>(bottom);
+}
+
 const Driver Drivers[] = {
     {"memory_after_a_long_line", Read_A_Long_Line_Then_A_Short_One},
+    {"read_the_bottom_of_the_signal_stack", [] { Load_From(Held_Bottom_Of_The_Signal_Stack()); }},
     {"closing_flush_faults_after_raise",
      [] {
        Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step::Write);

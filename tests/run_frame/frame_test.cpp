@@ -55,6 +55,7 @@ Frame_Case Raises_Kind(const char* kind, std::string_view full_name) {
                 Report("raised " + std::string(full_name) + " : what went wrong"));
 }
 
+constexpr std::size_t KiB = 1 << 10;
 constexpr std::size_t MiB = 1 << 20;
 
 std::string Stack_Bytes(std::size_t bytes) {
@@ -64,6 +65,20 @@ std::string Stack_Bytes(std::size_t bytes) {
 Frame_Case Blocked_At_Start(Frame_Case frame_case) {
   frame_case.options.blocked_signals = {SIGSEGV, SIGBUS, SIGFPE, SIGILL, SIGTRAP};
   return frame_case;
+}
+
+// Start-up under a filter of system calls that refuses the call of the
+// given length: the copy does not start, and the report names the step.
+// The signal stack is 128 KiB, the driver's 32 MiB, and each is mapped with
+// a guard area of 64 KiB and then opened above it.
+Frame_Case Refused_At_Start(std::string name, const char* call, std::size_t length,
+                            const std::string& message) {
+  return {.name = std::move(name),
+          .driver = "return",
+          .standard_error = Report("raised PROGRAM_ERROR : " + message),
+          .standard_output = "",
+          .runner = std::string(LINECOPY_REFUSE_CALL) + " " + call + " " + std::to_string(length),
+          .not_under_emulator = "a filter of system calls would hold the emulator's own calls"};
 }
 
 Frame_Case Needs_The_C_Library_Heap(Frame_Case frame_case) {
@@ -315,6 +330,19 @@ std::vector<Frame_Case> Frame_Cases() {
            .exit_status = 0,
            .not_under_emulator =
                "the emulator's own memory counts in the program's resident size"}),
+      // A handler that ran past its room would fault there, not write over
+      // the stack that lies below.
+      {.name = "Guard_Page_At_The_Bottom_Of_The_Signal_Stack",
+       .driver = "read_the_bottom_of_the_signal_stack",
+       .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
+      Refused_At_Start("Signal_Stack_Mapping_Refused", "mmap", 192 * KiB,
+                       "processor faults cannot be caught: mmap: Operation not permitted"),
+      Refused_At_Start("Signal_Stack_Protection_Refused", "mprotect", 128 * KiB,
+                       "processor faults cannot be caught: mprotect: Operation not permitted"),
+      Refused_At_Start("Driver_Stack_Mapping_Refused", "mmap", 32 * MiB + 64 * KiB,
+                       "driver stack cannot be set up: mmap: Operation not permitted"),
+      Refused_At_Start("Driver_Stack_Protection_Refused", "mprotect", 32 * MiB,
+                       "driver stack cannot be set up: mprotect: Operation not permitted"),
       {.name = "Stack_Overflow_Inside_The_C_Library",
        .driver = "stack_overflow_in_the_c_library",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),

@@ -9,9 +9,9 @@
 // sanitizer warns on standard error whenever swapcontext is used. It is
 // told of each switch instead, through its fiber interface, which is
 // looked up weakly and so is absent from every other build.
-#include <sys/mman.h>
 #include <ucontext.h>
-#include <unistd.h>
+
+#include <cerrno>
 
 #include "platform/linux/stack_guard.h"
 #include "platform/platform.h"
@@ -26,10 +26,6 @@ void __sanitizer_finish_switch_fiber(void* fake_stack_save, const void** bottom_
 namespace platform {
 
 namespace {
-
-// Larger than any frame of the program, so that a frame that runs past the
-// end of the stack lands here rather than in whatever lies below.
-constexpr std::size_t Guard_Size = std::size_t{64} * 1024;
 
 std::uintptr_t guard_begin = 0;
 std::uintptr_t guard_end = 0;
@@ -66,9 +62,42 @@ void Run_Body() {
   Announce_Switch(nullptr, run.caller_bottom, run.caller_size);
 }
 
-std::size_t Round_Up_To_Pages(std::size_t size) {
-  const auto page = static_cast<std::size_t>(sysconf(_SC_PAGESIZE));
-  return (size + page - 1) / page * page;
+void Forget_Run() {
+  guard_begin = guard_end = 0;
+  current_run = nullptr;
+}
+
+Set_Up_Failure Refused_Switch(const char* step) {
+  const int error_number = errno;
+  Forget_Run();
+  return Set_Up_Failure{.step = step, .error_number = error_number};
+}
+
+// Switches to the stack and runs the body there; what kept the switch from
+// being made otherwise.
+std::variant<int, Set_Up_Failure> Run_There(const Guarded_Stack& stack, int (*body)()) {
+  Stack_Run run{body};
+  ucontext_t caller;
+  ucontext_t driver;
+  if (getcontext(&driver) != 0) return Set_Up_Failure{.step = "getcontext", .error_number = errno};
+  driver.uc_stack.ss_sp = stack.stack;
+  driver.uc_stack.ss_size = stack.size;
+  // When the body returns, the caller's context is resumed: its getcontext
+  // below returns a second time.
+  driver.uc_link = &caller;
+  makecontext(&driver, Run_Body, 0);
+  current_run = &run;
+  guard_begin = reinterpret_cast<std::uintptr_t>(stack.guard);
+  guard_end = reinterpret_cast<std::uintptr_t>(stack.stack);
+  if (getcontext(&caller) != 0) return Refused_Switch("getcontext");
+  if (!run.result) {
+    Announce_Switch(&run.caller_fake_stack, stack.stack, stack.size);
+    setcontext(&driver);  // returns only when the switch failed
+    return Refused_Switch("setcontext");
+  }
+  Complete_Switch(run.caller_fake_stack, nullptr, nullptr);
+  Forget_Run();
+  return *run.result;
 }
 
 }  // namespace
@@ -77,37 +106,13 @@ bool Is_In_Stack_Guard(std::uintptr_t address) {
   return address >= guard_begin && address < guard_end;
 }
 
-std::optional<int> Run_On_Stack(std::size_t size, int (*body)()) {
-  const std::size_t stack_size = Round_Up_To_Pages(size);
-  // Address space only: pages are committed as the stack reaches them.
-  void* region = mmap(nullptr, Guard_Size + stack_size, PROT_NONE,
-                      MAP_PRIVATE | MAP_ANONYMOUS | MAP_NORESERVE | MAP_STACK, -1, 0);
-  if (region == MAP_FAILED) return std::nullopt;
-  char* const stack = static_cast<char*>(region) + Guard_Size;
-
-  Stack_Run run{body};
-  ucontext_t caller;
-  ucontext_t driver;
-  if (mprotect(stack, stack_size, PROT_READ | PROT_WRITE) == 0 && getcontext(&driver) == 0) {
-    driver.uc_stack.ss_sp = stack;
-    driver.uc_stack.ss_size = stack_size;
-    // When the body returns, the caller's context is resumed: its
-    // getcontext below returns a second time.
-    driver.uc_link = &caller;
-    makecontext(&driver, Run_Body, 0);
-    current_run = &run;
-    guard_begin = reinterpret_cast<std::uintptr_t>(region);
-    guard_end = reinterpret_cast<std::uintptr_t>(stack);
-    if (getcontext(&caller) == 0 && !run.result) {
-      Announce_Switch(&run.caller_fake_stack, stack, stack_size);
-      setcontext(&driver);  // returns only when the switch failed
-    }
-    if (run.result) Complete_Switch(run.caller_fake_stack, nullptr, nullptr);
-    guard_begin = guard_end = 0;
-    current_run = nullptr;
-  }
-  munmap(region, Guard_Size + stack_size);
-  return run.result;
+std::variant<int, Set_Up_Failure> Run_On_Stack(std::size_t size, int (*body)()) {
+  const std::variant<Guarded_Stack, Set_Up_Failure> mapped = Map_Guarded_Stack(size);
+  if (const auto* failure = std::get_if<Set_Up_Failure>(&mapped)) return *failure;
+  const Guarded_Stack& stack = *std::get_if<Guarded_Stack>(&mapped);
+  std::variant<int, Set_Up_Failure> outcome = Run_There(stack, body);
+  Unmap_Guarded_Stack(stack);
+  return outcome;
 }
 
 }  // namespace platform

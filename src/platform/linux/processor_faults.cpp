@@ -13,12 +13,12 @@
 // only after a copy into its buffer is complete, and a stream that fflush
 // was writing stays on the list that exit flushes. A heap found
 // inconsistent makes glibc abort.
-#include <sys/mman.h>
 #include <ucontext.h>
 
 #include <cerrno>
 #include <csignal>
 #include <optional>
+#include <variant>
 
 #include "platform/linux/processor.h"
 #include "platform/linux/stack_guard.h"
@@ -150,12 +150,19 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   // Mapped rather than static: whoever takes the thread down may release
   // the signal stack it finds, as a sanitizer's thread exit does.
-  void* signal_stack = mmap(nullptr, Signal_Stack_Size, PROT_READ | PROT_WRITE,
-                            MAP_PRIVATE | MAP_ANONYMOUS | MAP_STACK, -1, 0);
-  if (signal_stack == MAP_FAILED) return Set_Up_Failure{.no_memory = true};
+  const std::variant<Guarded_Stack, Set_Up_Failure> mapped = Map_Guarded_Stack(Signal_Stack_Size);
+  if (const auto* failure = std::get_if<Set_Up_Failure>(&mapped)) return *failure;
+  const Guarded_Stack& signal_stack = *std::get_if<Guarded_Stack>(&mapped);
+  // The guard area is given as the stack's lowest part. A handler whose
+  // stack pointer has run into it is then still on the signal stack, where
+  // the system finds no room for the next signal's frame and ends the
+  // process. Below the stack it would be taken for a handler off its stack,
+  // and the next signal would start at the top again, over the frames still
+  // in use, and fault the same way for ever.
   stack_t stack{};
-  stack.ss_sp = signal_stack;
-  stack.ss_size = Signal_Stack_Size;
+  stack.ss_sp = signal_stack.guard;
+  stack.ss_size =
+      static_cast<std::size_t>(signal_stack.stack - signal_stack.guard) + signal_stack.size;
   if (sigaltstack(&stack, nullptr) != 0) {
     return Set_Up_Failure{.step = "sigaltstack", .error_number = errno};
   }

@@ -6,11 +6,11 @@
 
 namespace platform {
 
-std::optional<int> Run_On_Stack(std::size_t size, int (*body)()) {
+std::variant<int, Set_Up_Failure> Run_On_Stack(std::size_t size, int (*body)()) {
   ULONG_PTR low = 0;
   ULONG_PTR high = 0;
   GetCurrentThreadStackLimits(&low, &high);
-  if (high - low < size) return std::nullopt;
+  if (high - low < size) return Set_Up_Failure{.no_memory = true};
   return body();
 }
 

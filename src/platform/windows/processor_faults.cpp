@@ -54,7 +54,7 @@ constexpr Fault_Code Handled_Codes[] = {
 
 // Room that a stack overflow leaves for handing the fault on and for the
 // unwinder that the exception thrown then starts.
-constexpr ULONG Stack_Overflow_Room = 64 * 1024;
+constexpr ULONG Stack_Overflow_Room = 128 * 1024;
 constexpr ULONG_PTR Page_Size = 4096;
 
 // The layout that the unwinder expects of a machine frame.
