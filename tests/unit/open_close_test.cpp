@@ -89,6 +89,14 @@ const Open_Failure_Case Open_Failure_Cases[] = {
      Remove_Current_Directory,
      Create_Output,
      {&Name_Error, "output.txt: " + std::string(std::strerror(ENOENT))}},
+    // The message holds 200 bytes: what follows the name is cut there.
+    {"Message_Cut_Behind_A_Long_Name",
+     [] {},
+     [] {
+       Text_File file = nullptr;
+       Open(file, File_Mode::In_File, std::string(199, 'n').c_str());
+     },
+     {&Name_Error, std::string(199, 'n') + ":"}},
 };
 
 class Open_Failure : public Files, public testing::WithParamInterface<Open_Failure_Case> {};
