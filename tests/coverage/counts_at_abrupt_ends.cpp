@@ -2,8 +2,8 @@
 // which a process that ends otherwise never runs: _exit and _Exit skip the
 // handlers, and a fault signal left to the system kills the process. These
 // stand in front of the C library's calls through which the programs end so
-// (the fault handler's return to the default action, the signal it sends
-// again, the report's last exit), and write the counts first.
+// (the report's last exit, the fault handler's return to the default
+// action), and write the counts first.
 #include <dlfcn.h>
 #include <sys/resource.h>
 
@@ -47,6 +47,15 @@ __attribute__((destructor(101))) void Before_The_Counts_Are_Written() {
   Lift_The_Address_Space_Limit();
 }
 
+// Takes the place of the default action that the fault handler gives a
+// fault signal back to: whether the signal comes again from the faulting
+// instruction or is sent again, it ends the process as the default action
+// would, once the counts are written.
+void Write_Counts_And_End(int signal_number) {
+  Write_Counts();
+  std::raise(signal_number);
+}
+
 }  // namespace
 
 extern "C" {
@@ -63,19 +72,17 @@ extern "C" {
   __builtin_unreachable();
 }
 
-int raise(int signal_number) noexcept {
-  Write_Counts();
-  return Next_Definition<int(int)>("raise")(signal_number);
-}
-
-// The fault handler hands a fault back to the system that way; the fault
-// then comes back and ends the process.
 int sigaction(int signal_number, const struct sigaction* action,
               struct sigaction* old_action) noexcept {
-  if (action != nullptr && (action->sa_flags & SA_SIGINFO) == 0 && action->sa_handler == SIG_DFL) {
-    Write_Counts();
-  }
   using Sigaction = int(int, const struct sigaction*, struct sigaction*);
+  struct sigaction last_action {};
+  if (action != nullptr && (action->sa_flags & SA_SIGINFO) == 0 && action->sa_handler == SIG_DFL) {
+    // Run once, with the signal open, then the default action is back.
+    last_action.sa_handler = Write_Counts_And_End;
+    last_action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
+    sigemptyset(&last_action.sa_mask);
+    action = &last_action;
+  }
   return Next_Definition<Sigaction>("sigaction")(signal_number, action, old_action);
 }
 

@@ -3,8 +3,9 @@
 // run like the clean one where the call cannot fail the copy), standard
 // output and output.txt no more than a prefix of the clean run's, every line
 // that reached standard output also in output.txt, no crash, no hang, no
-// stream left open and no heap block left held.
+// stream or descriptor left open and no heap block left held.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -77,6 +78,8 @@ const Sweep_Input Inputs[] = {
     // The look-ahead after an exactly full buffer meets the page mark and
     // then the end.
     {"full_buffer_then_page_mark", Line(1000, 'a') + "\n\f", Earlier_Output},
+    // ... and then more input, which it pushes back.
+    {"full_buffer_then_page_mark_then_more", Line(1000, 'a') + "\n\fmore\n", std::nullopt},
     {"full_buffer_unterminated", Line(500, 'k'), std::nullopt},
     Closed_Standard_Input,
 };
@@ -260,6 +263,10 @@ std::vector<std::string> Deviations(const Sweep_Input& input, const Clean_Run& c
   if (!closing_failed && !trace.open_at_exit.empty()) {
     found.push_back("left " + trace.open_at_exit.front() + " open");
   }
+  // Not even there: a stream left open holds its own descriptor.
+  if (!trace.descriptors_left.empty()) {
+    found.push_back("left descriptor " + trace.descriptors_left.front() + " open");
+  }
   if (trace.held_blocks > static_cast<long>(trace.open_at_exit.size())) {
     found.push_back("held " + std::to_string(trace.held_blocks) + " heap blocks at exit");
   }
@@ -275,6 +282,7 @@ TEST_P(Fault_Sweep, Every_Failing_Call_Ends_The_Copy_Cleanly) {
   ASSERT_TRUE(clean_run.output.has_value());
   const Clean_Run clean{*clean_run.trace, clean_run.result.standard_output, *clean_run.output};
   ASSERT_TRUE(clean.trace.open_at_exit.empty());
+  ASSERT_TRUE(clean.trace.descriptors_left.empty());
   ASSERT_EQ(clean.trace.held_blocks, 0);
   ASSERT_TRUE(Created_Output(clean.trace)) << "the clean run never created output.txt";
   // The calls between the open of output.txt and its emptying are each made
@@ -356,6 +364,14 @@ const Single_Failure Single_Failures[] = {
      e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: sigaction: Invalid "
                  "argument"),
      true},
+    // A file that the system has no memory to tell is not used: the copy
+    // does not start. The standard streams are told first.
+    {"no_memory_to_tell_a_standard_stream", One_Line, "fstat", "stderr", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"no_memory_to_tell_the_input", One_Line, "fstat", "input.txt", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"no_memory_to_tell_the_output", One_Line, "fstat", "output.txt", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
     // A write error that the system has no text for is named by its number.
     {"write_error_without_a_text", One_Line, "fwrite", "output.txt", Error_Without_A_Text,
      e2e::Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : errno = 4000"), false},

@@ -284,6 +284,24 @@ const Division_Case Divisions[] = {
      std::nullopt,
      Base::None,
      Code_Place::At_The_Readable_End},
+    {"div_cut_before_its_sib",
+     Mode::Bits_64,
+     {0xF7, 0x34},
+     {},
+     false,
+     0,
+     std::nullopt,
+     Base::None,
+     Code_Place::At_The_Readable_End},
+    {"prefix_cut_before_its_opcode",
+     Mode::Bits_64,
+     {0x66},
+     {},
+     false,
+     0,
+     std::nullopt,
+     Base::None,
+     Code_Place::At_The_Readable_End},
     // div dword [rcx - 8], in the SIB form: base 5 in mode 0 is no base at
     // all, neither rbp nor, under REX.B, r13.
     {"div_index_without_base",
@@ -425,6 +443,21 @@ const Division_Case Divisions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Divisions, Quotient_Overflow, testing::ValuesIn(Divisions),
                          testing::PrintToStringParamName());
+
+// A displacement that memory cuts off is not read at all: whatever the
+// bytes past the readable end were taken for, they would lead into this
+// page, each of whose bytes makes a divisor that is not zero.
+TEST(Quotient_Overflow_Of_A_Cut_Instruction, Reads_No_Displacement_Past_The_Readable_End) {
+  Case_Page page(Reach::Anywhere);
+  ASSERT_NE(page.Bytes(), nullptr);
+  std::memset(page.Bytes(), 0x01, Case_Page::Size);
+  platform::x86::Fault_State state;
+  state.mode = Mode::Bits_64;
+  // div dword [rsi + disp8], cut before its displacement.
+  state.instruction = page.Put_Code({0xF7, 0x76}, Code_Place::At_The_Readable_End, 0x01);
+  state.registers[Si] = page.Address(Case_Page::Size / 2);
+  EXPECT_FALSE(platform::x86::Has_Nonzero_Divisor(state));
+}
 
 // Behind any other instruction: hlt, which only the kernel may run.
 constexpr unsigned char Behind_An_Instruction = 0xF4;
