@@ -10,7 +10,7 @@
 #include <csignal>
 #include <cstdlib>
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming)
+// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming,readability-inconsistent-declaration-parameter-name)
 extern "C" void __gcov_dump();
 
 namespace {
@@ -60,13 +60,13 @@ void Write_Counts_And_End(int signal_number) {
 
 extern "C" {
 
-[[noreturn]] void _exit(int status) {
+void _exit(int status) {
   Write_Counts();
   Next_Definition<void(int)>("_exit")(status);
   __builtin_unreachable();
 }
 
-[[noreturn]] void _Exit(int status) noexcept {
+void _Exit(int status) noexcept {
   Write_Counts();
   Next_Definition<void(int)>("_Exit")(status);
   __builtin_unreachable();
@@ -87,4 +87,4 @@ int sigaction(int signal_number, const struct sigaction* action,
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming)
+// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming,readability-inconsistent-declaration-parameter-name)
