@@ -169,8 +169,9 @@ constexpr std::uint64_t Far_Away = 0x7FFF'0000;
 const Division_Case Divisions[] = {
     {"idiv_ecx_by_minus_one", Mode::Bits_64, {0xF7, 0xF9}, {{Cx, 0xFFFF'FFFF}}, true},
     {"idiv_ecx_by_zero", Mode::Bits_64, {0xF7, 0xF9}, {{Cx, 0}}, false},
-    // Only the operand's width counts.
+    // Only the operand's width counts: 32 bits without a prefix.
     {"div_ecx_zero_below_high_bits", Mode::Bits_64, {0xF7, 0xF1}, {{Cx, 0x1'0000'0000}}, false},
+    {"div_ecx_zero_in_its_low_word", Mode::Bits_64, {0xF7, 0xF1}, {{Cx, 0x1'0000}}, true},
     {"idiv_rcx_with_rex_w", Mode::Bits_64, {0x48, 0xF7, 0xF9}, {{Cx, 0x1'0000'0000}}, true},
     {"div_cx_with_operand_size", Mode::Bits_64, {0x66, 0xF7, 0xF1}, {{Cx, 0x1'0000}}, false},
     {"idiv_r8d_with_rex_b", Mode::Bits_64, {0x41, 0xF7, 0xF8}, {{R8, 1}, {Ax, 0}}, true},
