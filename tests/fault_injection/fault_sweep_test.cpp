@@ -3,6 +3,7 @@
 // (sweep_judge.h); and makes single calls fail with the error numbers that
 // the system has no text for.
 #include <algorithm>
+#include <cerrno>
 #include <cstdlib>
 #include <cstring>
 #include <map>
@@ -63,6 +64,8 @@ const Sweep_Input Inputs[] = {
     // The look-ahead after an exactly full buffer meets the page mark and
     // then the end.
     {"full_buffer_then_page_mark", Line(1000, 'a') + "\n\f", Earlier_Output},
+    // ... and then more input, which it pushes back.
+    {"full_buffer_then_page_mark_then_more", Line(1000, 'a') + "\n\fmore\n", std::nullopt},
     {"full_buffer_unterminated", Line(500, 'k'), std::nullopt},
     Closed_Standard_Input,
 };
@@ -211,6 +214,14 @@ const Single_Failure Single_Failures[] = {
      e2e::Report("raised PROGRAM_ERROR : processor faults cannot be caught: sigaction: Invalid "
                  "argument"),
      true},
+    // A file that the system has no memory to tell is not used: the copy
+    // does not start. The standard streams are told first.
+    {"no_memory_to_tell_a_standard_stream", One_Line, "fstat", "stderr", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"no_memory_to_tell_the_input", One_Line, "fstat", "input.txt", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
+    {"no_memory_to_tell_the_output", One_Line, "fstat", "output.txt", ENOMEM,
+     e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
     // A write error that the system has no text for is named by its number.
     {"write_error_without_a_text", One_Line, "fwrite", "output.txt", Error_Without_A_Text,
      e2e::Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : errno = 4000"), false},

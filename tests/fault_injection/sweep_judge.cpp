@@ -161,6 +161,10 @@ std::vector<std::string> Clean_Run_Deviations(const Sweep_Platform& platform,
   if (!trace.open_at_exit.empty()) {
     found.push_back("the run without a failure left " + trace.open_at_exit.front() + " open");
   }
+  if (!trace.descriptors_left.empty()) {
+    found.push_back("the run without a failure left descriptor " + trace.descriptors_left.front() +
+                    " open");
+  }
   if (trace.held_blocks != 0) {
     found.push_back("the run without a failure held " + std::to_string(trace.held_blocks) +
                     " heap blocks at exit");
@@ -244,6 +248,11 @@ std::vector<std::string> Deviations(const Sweep_Platform& platform, const Sweep_
 
   if (!expected.closing_failed && !trace.open_at_exit.empty()) {
     found.push_back("left " + trace.open_at_exit.front() + " open");
+  }
+  // Not even then: a stream left open holds its own descriptor, and the
+  // seam lists only descriptors that no stream holds.
+  if (!trace.descriptors_left.empty()) {
+    found.push_back("left descriptor " + trace.descriptors_left.front() + " open");
   }
   // Beyond what the clean run held, a run holds at exit only the records
   // of the files that it left open and what a failed release kept.

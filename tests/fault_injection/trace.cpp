@@ -25,6 +25,11 @@ std::optional<Trace> Read_Trace(const std::filesystem::path& path) {
       std::string name;
       line >> name;
       trace.open_at_exit.push_back(name);
+    } else if (kind == "descriptor") {
+      std::string number;
+      std::string target;
+      line >> number >> target;
+      trace.descriptors_left.push_back(number + " (" + target + ")");
     } else if (kind == "blocks") {
       line >> trace.held_blocks;
     } else {

@@ -18,7 +18,10 @@ struct Traced_Call {
 struct Trace {
   std::vector<Traced_Call> calls;         // in the order they were made
   std::vector<std::string> open_at_exit;  // streams the program left open
-  long held_blocks = -1;                  // heap blocks not released at exit
+  // Descriptors that the program opened and left open, held by no stream,
+  // each with what it was opened on; Linux's seam lists them.
+  std::vector<std::string> descriptors_left;
+  long held_blocks = -1;  // heap blocks not released at exit
 };
 
 // Nothing when the program left no record, or one that does not parse.

@@ -25,6 +25,7 @@ target_link_libraries(linecopy_faults PRIVATE
 foreach(call IN ITEMS main free ${LINECOPY_WINDOWS_WRAPPED_CALLS})
   target_link_options(linecopy_faults PRIVATE "LINKER:--wrap=${call}")
 endforeach()
+linecopy_link_libgcov_past_the_seam(linecopy_faults main free ${LINECOPY_WINDOWS_WRAPPED_CALLS})
 
 # The release program's own objects, for the import check (tests/windows),
 # a script that takes them as a file: a list does not pass to a test's

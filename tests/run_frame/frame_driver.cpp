@@ -19,9 +19,11 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <filesystem>
 #include <initializer_list>
 #include <limits>
 #include <new>
+#include <set>
 #include <span>
 #include <stdexcept>
 #include <string>
@@ -124,6 +126,28 @@ void Write_Unclosed(const char* name) {
   test_support::Put_Text_Line(file, "second line");
 }
 
+// The numbers of the descriptors open now.
+std::set<std::string> Open_Descriptors() {
+  std::set<std::string> numbers;
+  for (const auto& entry : std::filesystem::directory_iterator("/proc/self/fd")) {
+    numbers.insert(entry.path().filename().string());
+  }
+  return numbers;
+}
+
+// Where a division faults, the handler reads its divisor through the
+// memory probe, whose pipe, where it takes one, is closed again.
+void Catch_Divisions_By_Zero() {
+  const std::set<std::string> before = Open_Descriptors();
+  for (int round = 0; round < 2; ++round) {
+    try {
+      Divide_By_Zero();
+    } catch (const Exception_Occurrence&) {
+    }
+  }
+  if (Open_Descriptors() != before) Raise_Exception(Program_Error, "a descriptor was left open");
+}
+
 // An allocation whose result is not used may be left out altogether.
 void Keep(void* block) {
   void* volatile kept = block;
@@ -217,6 +241,12 @@ const Driver Drivers[] = {
        // Closing this one at the end would write its line terminator.
        Create_Unclosed(File_Setting());
      }},
+    // The closing has ended: a fault after it is no close's failure.
+    {"fault_after_the_closing",
+     [] {
+       run_frame::program_final();
+       Load_From(nullptr);
+     }},
     {"unclosed_output", [] { Create_Unclosed(File_Setting()); }},
     {"raise_with_unclosed_output",
      [] {
@@ -230,6 +260,7 @@ const Driver Drivers[] = {
      }},
     {"return_with_failing_close", [] { Write_Unclosed("/dev/full"); }},
     {"describe_descriptors", Describe_Descriptors},
+    {"caught_divisions_by_zero", Catch_Divisions_By_Zero},
     // Code without unwind information, reached after lines were written.
     {"null_call",
      [] {

@@ -90,6 +90,52 @@ const Open_Failure_Case Open_Failure_Cases[] = {
      Remove_Current_Directory,
      Create_Output,
      {&Name_Error, "output.txt: " + std::string(std::strerror(ENOENT))}},
+    // No full name at all: the error is getcwd's.
+    {"Empty_Name_In_A_Removed_Directory",
+     Remove_Current_Directory,
+     [] {
+       Text_File file = nullptr;
+       Open(file, File_Mode::In_File, "");
+     },
+     {&Use_Error, ": " + std::string(std::strerror(ENOENT))}},
+    // Only the form of the platform's default and the one direction of each
+    // call are supported; refused before any file is opened or made.
+    {"Form_Given_To_Open",
+     [] { Write_File("input.txt", "line\n"); },
+     [] {
+       Text_File file = nullptr;
+       Open(file, File_Mode::In_File, "input.txt", "shared=no");
+     },
+     {&Use_Error, "form not supported"}},
+    {"Form_Given_To_Create",
+     [] {},
+     [] {
+       Text_File file = nullptr;
+       Create(file, File_Mode::Out_File, "output.txt", "shared=no");
+     },
+     {&Use_Error, "form not supported"}},
+    {"Open_For_Writing",
+     [] { Write_File("input.txt", "line\n"); },
+     [] {
+       Text_File file = nullptr;
+       Open(file, File_Mode::Inout_File, "input.txt");
+     },
+     {&Use_Error, "mode not supported"}},
+    {"Create_For_Reading",
+     [] {},
+     [] {
+       Text_File file = nullptr;
+       Create(file, File_Mode::In_File, "output.txt");
+     },
+     {&Use_Error, "mode not supported"}},
+    // The message holds 200 bytes: what follows the name is cut there.
+    {"Message_Cut_Behind_A_Long_Name",
+     [] {},
+     [] {
+       Text_File file = nullptr;
+       Open(file, File_Mode::In_File, std::string(199, 'n').c_str());
+     },
+     {&Name_Error, std::string(199, 'n') + ":"}},
 };
 
 class Open_Failure : public Files, public testing::WithParamInterface<Open_Failure_Case> {};

@@ -43,6 +43,9 @@ TEST_F(Open_Files_List, Runs_From_The_Newest_To_The_Standard_Handles) {
   Text_File output = nullptr;
   text_files::Open(input, File_Mode::In_File, "input.txt");
   text_files::Create(output, File_Mode::Out_File, "output.txt");
+  for (const Text_File file : {input, output}) {
+    EXPECT_EQ(__fsetlocking(file->stream, FSETLOCKING_QUERY), FSETLOCKING_BYCALLER) << file->name;
+  }
   EXPECT_EQ(Names_In_Open_Files(),
             (std::vector<std::string>{(directory.Path() / "output.txt").string(),
                                       (directory.Path() / "input.txt").string(), "*stderr",
@@ -76,6 +79,8 @@ TEST_F(Open_Files_List, Standard_Handles_Are_Set_Up_As_System_Files) {
     EXPECT_STREQ(expected.file->name, expected.name);
     EXPECT_EQ(expected.file->mode, expected.mode);
     EXPECT_TRUE(expected.file->is_system_file);
+    // With one thread, no call on the stream takes the stream library's lock.
+    EXPECT_EQ(__fsetlocking(expected.stream, FSETLOCKING_QUERY), FSETLOCKING_BYCALLER);
   }
   // Each line must reach standard output at once; the stream library keeps
   // a one-byte buffer for an unbuffered stream.

@@ -20,4 +20,11 @@ void Write_Record_File(const std::string& path, std::string_view text) {
   CloseHandle(file);
 }
 
+// The C runtime keeps no list of its descriptors that the seam could read
+// past its own wrappers: what the program leaves open shows in the streams
+// alone.
+std::optional<std::set<int>> Open_Descriptors() {
+  return std::nullopt;
+}
+
 }  // namespace fault_injection

@@ -1,5 +1,6 @@
 #include "run_record.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <charconv>
 #include <cstdint>
@@ -54,7 +55,8 @@ class Run_Record {
         error_number_(static_cast<int>(Environment_Number("LINECOPY_FAULT_ERRNO"))),
         persist_(std::string_view(std::getenv("LINECOPY_FAULT_MODE") != nullptr
                                       ? std::getenv("LINECOPY_FAULT_MODE")
-                                      : "") == "persist") {
+                                      : "") == "persist"),
+        descriptors_at_start_(Open_Descriptors()) {
     if (const char* trace = std::getenv("LINECOPY_FAULT_TRACE")) trace_path_ = trace;
     streams_[stdin] = {"stdin", false};
     streams_[stdout] = {"stdout", true};
@@ -94,8 +96,28 @@ class Run_Record {
         text += "open " + record.name + '\n';
       }
     }
+    for (const int descriptor : Descriptors_Left()) {
+      text += "descriptor " + std::to_string(descriptor) + ' ' +
+              fault_injection::Target_Of_Descriptor(descriptor) + '\n';
+    }
     text += "blocks " + std::to_string(blocks_.size()) + '\n';
     Write_Record_File(trace_path_, text);
+  }
+
+  // Opened since the record was made and held by no stream that is still
+  // open. Start-up may occupy a closed standard descriptor for good.
+  std::set<int> Descriptors_Left() const {
+    std::set<int> left;
+    const std::optional<std::set<int>> now = Open_Descriptors();
+    if (!descriptors_at_start_ || !now) return left;
+    for (const int descriptor : *now) {
+      const bool of_a_stream = std::ranges::any_of(
+          streams_, [descriptor](const auto& entry) { return fileno(entry.first) == descriptor; });
+      if (descriptor > 2 && !descriptors_at_start_->contains(descriptor) && !of_a_stream) {
+        left.insert(descriptor);
+      }
+    }
+    return left;
   }
 
   long fail_at_;
@@ -107,6 +129,7 @@ class Run_Record {
   std::map<std::FILE*, Stream_Record> streams_;
   std::map<int, std::string> descriptors_;
   std::set<void*> blocks_;
+  std::optional<std::set<int>> descriptors_at_start_;
 };
 
 Run_Record& Record() {

@@ -1,6 +1,7 @@
 // What one run of the fault-injection build does at the platform boundary:
 // which call is made to fail, and a record of every call, of the streams
-// still open and of the heap blocks still held when the process ends.
+// and descriptors still open and of the heap blocks still held when the
+// process ends.
 //
 // The plan comes from the environment, which only this build reads:
 //   LINECOPY_FAULT_AT     the number of the call to fail, counted from 1;
@@ -14,6 +15,8 @@
 #pragma once
 
 #include <cstdio>
+#include <optional>
+#include <set>
 #include <string>
 #include <string_view>
 
@@ -50,6 +53,10 @@ Target_Class Class_Of(std::string_view target);
 
 void Block_Held(void* block);
 void Block_Released(void* block);
+
+// The descriptors open in the process now, where the platform lists them.
+// Defined per platform.
+std::optional<std::set<int>> Open_Descriptors();
 
 // Writes text to the file at path past the wrappers, so that writing the
 // record is no call of the program's. Defined per platform.

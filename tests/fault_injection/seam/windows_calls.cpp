@@ -440,6 +440,14 @@ BOOL WINAPI Wrapped_VirtualProtect(LPVOID address, SIZE_T size, DWORD protection
 
 SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION region, SIZE_T size) {
   if (Fails("VirtualQuery", "probe", CALL_SITE)) {
+    // What a failed query leaves in the region is not to be read. Here it
+    // tells of committed memory that may be read, so that a probe that took
+    // the failure for an answer would answer so, whatever its stack held.
+    if (region != nullptr && size >= sizeof *region) {
+      *region = MEMORY_BASIC_INFORMATION{};
+      region->State = MEM_COMMIT;
+      region->Protect = PAGE_READWRITE;
+    }
     return Failed<SIZE_T>(0, "VirtualQuery");
   }
   return REAL(KERNEL32, VirtualQuery)(address, region, size);

@@ -37,6 +37,10 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       Privileged("Exception_Return", "exception_return"),
       Dies_By("Illegal_Instruction_Is_Left_To_The_System", "illegal_instruction", SIGILL),
       Dies_By("Breakpoint_Is_Left_To_The_System", "breakpoint", SIGTRAP),
+      // The privileged instruction is decoded only for a SIGILL that the
+      // processor raised.
+      Dies_By("Sent_Illegal_Instruction_Before_A_Privileged_One_Is_Left_To_The_System",
+              "illegal_instruction_sent_before_a_privileged_one", SIGILL),
   };
 }
 

@@ -2,7 +2,11 @@
 // fault there. Each instruction is written out where the compiler could
 // otherwise choose another one; none of them touches the stack, except
 // where losing it is the point.
+#include <sys/syscall.h>
+#include <unistd.h>
+
 #include <climits>
+#include <csignal>
 #include <cstdint>
 
 #include "faulting_code.h"
@@ -45,6 +49,19 @@ __attribute__((noinline)) void Breakpoint() {
   asm volatile("brk #0");
 }
 
+// Sends itself SIGILL right in front of an instruction that only a higher
+// exception level may run: the signal, which no instruction raised, comes
+// with that instruction next, and must still be left to the system.
+__attribute__((noinline)) void Illegal_Instruction_Sent_Before_A_Privileged_One() {
+  register long process asm("x0") = getpid();
+  register long signal_number asm("x1") = SIGILL;
+  register long call asm("x8") = SYS_kill;
+  asm volatile("svc #0\n\tmsr daifset, #2"
+               : "+r"(process)
+               : "r"(signal_number), "r"(call)
+               : "memory");
+}
+
 // The one division whose quotient does not fit; aarch64 gives the dividend.
 __attribute__((noinline)) int Overflowing_Division() {
   std::int32_t quotient;
@@ -72,6 +89,8 @@ const Driver Drivers[] = {
     {"illegal_instruction", Illegal_Instruction},
     {"breakpoint", Breakpoint},
     {"overflowing_division", [] { Overflowing_Division(); }},
+    {"illegal_instruction_sent_before_a_privileged_one",
+     Illegal_Instruction_Sent_Before_A_Privileged_One},
 };
 
 }  // namespace

@@ -50,6 +50,14 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
        .driver = "signed_quotient_overflow",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"),
        .options = Without_Room_For_A_Pipe()},
+      // Where the kernel may not copy it either, the probe's pipe cannot be
+      // had: the divisor is not read, and the fault is told as a division
+      // by zero.
+      {.name = "Signed_Quotient_Overflow_Unread_Without_Room_For_The_Probes_Pipe",
+       .driver = "signed_quotient_overflow",
+       .settings = {{"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"}},
+       .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"),
+       .options = Without_Room_For_A_Pipe()},
       {.name = "Integer_Divide_By_Zero_With_The_Divisor_In_Memory",
        .driver = "divide_by_zero_from_memory",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},

@@ -177,8 +177,9 @@ constexpr std::uint64_t Far_Away = 0x7FFF'0000;
 const Division_Case Divisions[] = {
     {"idiv_ecx_by_minus_one", Mode::Bits_64, {0xF7, 0xF9}, {{Cx, 0xFFFF'FFFF}}, true},
     {"idiv_ecx_by_zero", Mode::Bits_64, {0xF7, 0xF9}, {{Cx, 0}}, false},
-    // Only the operand's width counts.
+    // Only the operand's width counts: 32 bits without a prefix.
     {"div_ecx_zero_below_high_bits", Mode::Bits_64, {0xF7, 0xF1}, {{Cx, 0x1'0000'0000}}, false},
+    {"div_ecx_zero_in_its_low_word", Mode::Bits_64, {0xF7, 0xF1}, {{Cx, 0x1'0000}}, true},
     {"idiv_rcx_with_rex_w", Mode::Bits_64, {0x48, 0xF7, 0xF9}, {{Cx, 0x1'0000'0000}}, true},
     {"div_cx_with_operand_size", Mode::Bits_64, {0x66, 0xF7, 0xF1}, {{Cx, 0x1'0000}}, false},
     {"idiv_r8d_with_rex_b", Mode::Bits_64, {0x41, 0xF7, 0xF8}, {{R8, 1}, {Ax, 0}}, true},
@@ -286,6 +287,24 @@ const Division_Case Divisions[] = {
     {"div_cut_before_its_modrm",
      Mode::Bits_64,
      {0xF7},
+     {},
+     false,
+     0,
+     std::nullopt,
+     Base::None,
+     Code_Place::At_The_Readable_End},
+    {"div_cut_before_its_sib",
+     Mode::Bits_64,
+     {0xF7, 0x34},
+     {},
+     false,
+     0,
+     std::nullopt,
+     Base::None,
+     Code_Place::At_The_Readable_End},
+    {"prefix_cut_before_its_opcode",
+     Mode::Bits_64,
+     {0x66},
      {},
      false,
      0,
@@ -433,6 +452,21 @@ const Division_Case Divisions[] = {
 
 INSTANTIATE_TEST_SUITE_P(Divisions, Quotient_Overflow, testing::ValuesIn(Divisions),
                          testing::PrintToStringParamName());
+
+// A displacement that memory cuts off is not read at all: whatever the
+// bytes past the readable end were taken for, they would lead into this
+// page, each of whose bytes makes a divisor that is not zero.
+TEST(Quotient_Overflow_Of_A_Cut_Instruction, Reads_No_Displacement_Past_The_Readable_End) {
+  Case_Page page(Reach::Anywhere);
+  ASSERT_NE(page.Bytes(), nullptr);
+  std::memset(page.Bytes(), 0x01, Case_Page::Size);
+  platform::x86::Fault_State state;
+  state.mode = Mode::Bits_64;
+  // div dword [rsi + disp8], cut before its displacement.
+  state.instruction = page.Put_Code({0xF7, 0x76}, Code_Place::At_The_Readable_End, 0x01);
+  state.registers[Si] = page.Address(Case_Page::Size / 2);
+  EXPECT_FALSE(platform::x86::Has_Nonzero_Divisor(state));
+}
 
 // Behind any other instruction: hlt, which only the kernel may run.
 constexpr unsigned char Behind_An_Instruction = 0xF4;
