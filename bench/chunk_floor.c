@@ -1,7 +1,8 @@
 // Lines read in the plain form of linecopy's mechanism: line reads of at
-// most 79 bytes into a scratch area refilled with line ends before each,
-// every chunk appended to one line that doubles when it is full. No rooms,
-// no single-byte reads, no look for a page mark.
+// most 79 bytes into a scratch buffer refilled with line ends before each,
+// every chunk appended to one line buffer that doubles its capacity when
+// full. No bounded reads straight into the line buffer's free capacity, no
+// single-byte reads, no look-ahead for a page mark.
 #include <string.h>
 
 #include "floor.h"
@@ -9,7 +10,7 @@
 enum { Scratch_Size = 80 };
 static const char Line_End = '\n';
 
-// Appends size bytes, keeping room for the line end behind them.
+// Appends size bytes, reserving a byte for the line end after them.
 static void Append(struct Line* line, const char* bytes, size_t size) {
   const size_t needed = line->length + size + 1;
   if (needed > line->capacity) {

@@ -1,7 +1,7 @@
-// The floor programs: the least work that a line copy with linecopy's
+// The floor programs: the minimum work that a line copy with linecopy's
 // streams and writes allows, each reading its lines in its own way. They
 // are plain C, so that they load only the C library: the start-up workload
-// measures what linecopy adds to the least a process costs.
+// measures what linecopy adds to the minimum cost of a process.
 #pragma once
 
 #include <stddef.h>
@@ -15,9 +15,10 @@ struct Line {
 
 _Noreturn void Fail(const char* what);
 
-// Makes room for capacity bytes in line, keeping the ones held.
+// Grows line's buffer to at least capacity bytes, keeping its contents.
 void Reserve(struct Line* line, size_t capacity);
 
-// The next line of in, in place of the one that line held; 0 at the end of
-// the input. line keeps room for one byte behind the line.
+// Reads the next line of in into line, replacing the one it held; returns 0
+// at the end of the input. line's buffer always has one spare byte after
+// the line.
 int Read_Line(FILE* in, struct Line* line);

@@ -61,7 +61,7 @@ int main(void) {
     wrote = 1;
   }
   if (ferror(in)) Fail("input.txt");
-  // An output file to which nothing was written still holds one line end.
+  // An output file to which no line was written still gets one line end.
   if (!wrote && fputc(Line_End, out) == EOF) Fail("output.txt");
   if (fclose(in) != 0) Fail("input.txt");
   if (fclose(out) != 0) Fail("output.txt");

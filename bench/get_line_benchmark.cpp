@@ -10,7 +10,7 @@
 
 namespace {
 
-// Enough lines for a read to leave the stream's buffer now and then.
+// Enough lines that a read has to refill the stream's buffer now and then.
 constexpr std::size_t Least_Input = 1 << 20;
 
 void Get_Line_In_Memory(benchmark::State& state) {
@@ -29,12 +29,12 @@ void Get_Line_In_Memory(benchmark::State& state) {
   text_files::Text_File_Record record;
   record.stream = stream;
   record.mode = text_files::File_Mode::In_File;
-  // As for input.txt, so that each line end is followed by the look for a
-  // page mark.
+  // As for input.txt, so that each line end is followed by the look-ahead
+  // for a page mark.
   record.is_regular_file = true;
 
   std::size_t left = lines;
-  // As the copy reads: every line into the storage of the one before.
+  // As the copy reads: every line into the buffer of the one before.
   text_files::Line line;
   while (state.KeepRunning()) {
     if (left == 0) {

@@ -1,5 +1,5 @@
 # Every compiler runs through ccache where it is installed, so that a build
-# tree compiles only what no build before it compiled alike; a machine
+# tree compiles only what no earlier build compiled identically; a machine
 # without it builds all the same. The presets put ccache in its depend mode
 # (CCACHE_DEPEND), which takes a unit's headers from the compiler's own list
 # of them rather than preprocessing it once more.

@@ -6,10 +6,10 @@
 # processor has them. Other build types stay as they are, so that the
 # debugger and the sanitizers see the code as written.
 #
-# The release program also carries the C++ runtime and libgcc inside it: a
+# The release program also links the C++ runtime and libgcc statically: a
 # run over a small file is mostly start-up, and loading and relocating
 # libstdc++, libm and libgcc_s cost more than the copy itself. Only the C
-# library is left to share. Its frames are therefore never unwound by the
+# library stays shared. Its frames are therefore never unwound by the
 # program's unwinder: a fault in the C library's code is reported where it
 # happened.
 if(WIN32 OR NOT CMAKE_BUILD_TYPE STREQUAL "Release")
@@ -21,13 +21,13 @@ include(CheckCXXCompilerFlag)
 check_pie_supported(LANGUAGES CXX)
 
 # Control-flow protection is the processor's own, and its row says which
-# the compiler takes: indirect-branch tracking and the shadow stack on x86,
-# branch target identification and return address signing on aarch64;
+# kinds the compiler accepts: indirect-branch tracking and the shadow stack
+# on x86, branch target identification and return address signing on aarch64;
 # other processors have none that the compiler offers. The x86 program is
 # compiled for both but not marked for them as a whole: nothing here shows
 # its fault path under an enforcing shadow stack. Stack-clash protection is
-# not offered for every processor, so it is asked for where the compiler
-# takes it.
+# not offered for every processor, so it is enabled where the compiler
+# accepts it.
 set(linecopy_processor_protection ${linecopy_${linecopy_processor}_protection})
 list(REMOVE_ITEM linecopy_processor_protection -)
 check_cxx_compiler_flag(-fstack-clash-protection LINECOPY_HAS_STACK_CLASH_PROTECTION)

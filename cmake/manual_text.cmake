@@ -13,7 +13,7 @@ if(NOT status EQUAL 0 OR NOT complaints STREQUAL "")
 endif()
 
 # A line longer than a text viewer's 80 columns is broken at its last blank
-# within them, and goes on in the next, four columns further in.
+# within them, and continues on the next line, indented four columns more.
 set(Width 80)
 set(wrapped "")
 while(NOT rendered STREQUAL "")

@@ -1,7 +1,7 @@
 # Installing and packaging. `cmake --install` puts the program in bin/, its
 # manual page in share/man/man1/ and, on Linux, the copyright and changelog
 # in share/doc/linecopy/; `cpack` makes a Debian package from a native build
-# and a .zip from the Windows one, which holds linecopy.exe, the manual as a
+# and a .zip from the Windows one, which contains linecopy.exe, the manual as a
 # text file, a README for its users and the licence side by side.
 #
 # The version is the project's: the manual page, the Windows version
@@ -40,7 +40,7 @@ if(WIN32)
   # The README of the .zip is for the Windows user, not for the developers:
   # what the program does, how to run it, its exit status, the manual. It
   # and the licence have CR LF line ends, which Windows's readers expect;
-  # the licence holds no @name@ for configuring to replace.
+  # the licence contains no @name@ for configure_file to replace.
   set(readme_text ${PROJECT_BINARY_DIR}/README.txt)
   set(license_text ${PROJECT_BINARY_DIR}/LICENSE.txt)
   configure_file(packaging/README-windows.txt.in ${readme_text} @ONLY NEWLINE_STYLE CRLF)
@@ -84,8 +84,8 @@ else()
 
   set(doc_dir ${CMAKE_INSTALL_DATAROOTDIR}/doc/linecopy)
   install(TARGETS linecopy RUNTIME DESTINATION ${CMAKE_INSTALL_BINDIR})
-  # A stripped install also loses the compilers' version notes, as Debian's
-  # own packages do: nothing reads them at run time.
+  # A stripped install also drops the compilers' version notes (.comment),
+  # as Debian's own packages do: nothing reads them at run time.
   install(CODE "
     if(CMAKE_INSTALL_DO_STRIP)
       execute_process(COMMAND ${CMAKE_OBJCOPY} --remove-section=.comment
@@ -110,7 +110,7 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The run-time libraries the program links against, as dpkg-shlibdeps names
-# them with their least versions.
+# them with their minimum versions.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 
 # Without it, CPack writes each value into CPackConfig.cmake unquoted, and

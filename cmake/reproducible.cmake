@@ -1,5 +1,5 @@
-# A release build gives the same program wherever and whenever it is made:
-# source paths, which the failure records carry as the place of a raise, are
+# A release build yields the same program wherever and whenever it is built:
+# source paths, which the failure records carry as the location of a raise, are
 # written relative to the source tree, and the Windows linker leaves the
 # build time out of the program's header. Other build types keep the full
 # paths, by which a debugger finds the sources.

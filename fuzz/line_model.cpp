@@ -7,7 +7,7 @@ namespace {
 constexpr char Line_Feed = '\n';
 constexpr char Form_Feed = '\f';
 
-// Past the terminator at offset, and past one page mark behind it.
+// The offset past the terminator at offset, and past one page mark after it.
 std::size_t After_Terminator(std::string_view input, std::size_t offset, bool regular_file) {
   ++offset;
   if (regular_file && offset < input.size() && input[offset] == Form_Feed) ++offset;

@@ -1,5 +1,5 @@
 // The line rules, written down once more and as plainly as possible, to
-// hold the reader to: a line ends at LF; on a regular file one FF right
+// check the reader against: a line ends at LF; on a regular file one FF right
 // after a terminator is skipped; an unterminated last line is a line; and
 // nothing follows the last line.
 #pragma once
@@ -17,7 +17,7 @@ struct Model_Line {
 
 std::vector<Model_Line> Lines_Of(std::string_view input, bool regular_file);
 
-// What the end-of-input test answers at offset: true when no more than a
+// What the end-of-input test returns at offset: true when no more than a
 // terminator (and on a regular file the page mark after it) is left.
 bool At_End(std::string_view input, std::size_t offset, bool regular_file);
 

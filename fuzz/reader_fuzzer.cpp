@@ -1,7 +1,7 @@
 // Feeds random bytes to the line reader, from a regular file and through a
-// pipe, and holds everything it delivers to the model in line_model.h: the
-// whole-line read alone, the whole-line read with the end-of-input test
-// asked before each line, and bounded reads into rooms of many sizes.
+// pipe, and checks everything it returns against the model in line_model.h:
+// the whole-line read alone, the whole-line read with the end-of-input test
+// called before each line, and bounded reads into buffers of many sizes.
 #include <fcntl.h>
 #include <sys/mman.h>
 #include <unistd.h>
@@ -59,7 +59,7 @@ int Regular_File() {
 }
 
 // A text file open for reading whose bytes are the input, opened by name
-// as the program opens its input, so that the reader meets the stream kind
+// as the program opens its input, so that the reader sees the stream kind
 // (regular file or not) that Open found.
 class Open_Input {
  public:
@@ -76,8 +76,8 @@ class Open_Input {
       if (pipe2(ends, O_CLOEXEC) != 0) std::abort();
       pipe_end_ = ends[0];
       name = "/dev/fd/" + std::to_string(ends[0]);
-      // What fits in the pipe goes in at once; a longer input needs a writer
-      // that keeps pace with the reader.
+      // What fits in the pipe's buffer is written at once; a longer input
+      // needs a writer thread that keeps pace with the reader.
       if (input.size() <= static_cast<std::size_t>(fcntl(ends[1], F_GETPIPE_SZ))) {
         Write_All(ends[1], input);
         close(ends[1]);
@@ -112,7 +112,7 @@ void Check_Whole_Lines(std::string_view input, Source source, bool ask_end_first
   const std::string_view pass = ask_end_first ? "end test, then whole line" : "whole line";
   const std::vector<fuzz::Model_Line> lines = fuzz::Lines_Of(input, regular);
   const Open_Input opened(input, source);
-  // As the copy reads: every line into the storage of the one before.
+  // As the copy reads: every line into the buffer of the one before.
   text_files::Line line;
   for (std::size_t index = 0;; ++index) {
     if (ask_end_first) {

@@ -22,7 +22,7 @@ struct Measured {
 };
 
 // Runs the contender in directory with standard output on sink; throws when
-// it cannot be started or does not end with status 0.
+// it cannot be started or does not exit with status 0.
 Measured Run(const Contender& contender, Sink sink, const std::string& directory);
 
 const char* Sink_Name(Sink sink);

@@ -1,4 +1,4 @@
-// What every copy in the benchmark must give back: exactly its input.
+// What every copy in the benchmark must produce: exactly its input.
 #pragma once
 
 #include <string>
@@ -8,7 +8,7 @@
 
 namespace bench {
 
-// Each input ends with a line end and holds no page mark, so output.txt in
+// Each input ends with a line end and contains no page mark, so output.txt in
 // directory and what came through the pipe must both be the input. Compares
 // output.txt byte for byte when compare_bytes is true, its size otherwise;
 // throws when the copy differs.

@@ -23,11 +23,11 @@ Instruction_Target For(Shape shape) {
       // set up than the C one.
       return {Getline_Floor, 1.60};
     case Shape::Short_Lines:
-      // Where the work of each line weighs most, against the least that a
+      // Where the work of each line weighs most, against the minimum that a
       // line copy does.
       return {Getline_Floor, 1.75};
     // Where the chunks weigh most, against the plain form of the
-    // mechanism, which linecopy does better than.
+    // mechanism, which linecopy outperforms.
     case Shape::Page_Lines:
       return {Chunk_Floor, 0.935};
     case Shape::One_Line:
@@ -37,8 +37,9 @@ Instruction_Target For(Shape shape) {
 }
 
 // The run frame's start-up (the driver's stack, the fault handlers and
-// their stack) and the checks of the two files take some thirty calls more
-// than the C floor's; anything that grows with the lines shows far beyond.
+// their signal stack) and the checks of the two files take some thirty calls
+// more than the C floor's; anything that grows with the lines shows up far
+// beyond that.
 constexpr std::uint64_t Most_Other_Calls_Beyond_Floor = 34;
 
 double Over(const Counted& result, Contender_Index floor) {

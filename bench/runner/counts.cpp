@@ -35,7 +35,7 @@ std::uint64_t Instructions(const std::string& report) {
   throw std::runtime_error(report + " holds no totals");
 }
 
-// strace -y names each descriptor's file behind it, as in
+// strace -y prints the file behind each descriptor, as in
 // "write(1<pipe:[42]>, ...) = 80" or "read(3</dir/input.txt>, ...) = 4096".
 void Add_Calls(const std::string& report, Counts& counts) {
   std::ifstream file(report);
@@ -59,7 +59,7 @@ void Add_Calls(const std::string& report, Counts& counts) {
 
 Counts Count(const Contender& contender, const std::string& directory, const Made_Input& input) {
   Counts counts;
-  // The tools write their reports beside the copy, and say nothing else
+  // The tools write their reports beside the copy, and print nothing else
   // unless they fail.
   const std::string instructions = directory + "/callgrind.out";
   Run_Checked(Under(contender, {"valgrind", "--tool=callgrind", "--quiet",

@@ -1,4 +1,4 @@
-// The measures of a copy that hold on a busy machine: the user-space
+// The measures of a copy that stay stable on a busy machine: the user-space
 // instructions that a contender executes, counted by callgrind, and the
 // system calls that it makes, traced by strace. Neither moves when other
 // work shares the machine, so the targets are judged by them alone.

@@ -1,6 +1,6 @@
 // The benchmark runner. It counts the instructions and system calls of
 // linecopy and the two floor programs on inputs of a few MiB, and judges
-// linecopy by them: on a shared machine only counts hold still. It then
+// linecopy by them: on a shared machine only counts stay stable. It then
 // times the four contenders (tee too) on larger inputs, standard output to
 // /dev/null and to a pipe, alternating them within each round, and judges
 // their peak memory; the wall times are printed for information. Every copy
@@ -9,11 +9,11 @@
 //   bench_runner LINECOPY GETLINE_FLOOR CHUNK_FLOOR WORK_DIRECTORY [--smoke]
 //                [--under-wine WINE LINECOPY_EXE]
 //
-// --smoke runs tiny inputs and judges only the system calls, which hold at
-// any size: it shows that the benchmark still works. --under-wine also
-// measures the Windows program's memory on one long line, run by the
-// command WINE (scripts/wine). Exit status 1 when something failed or a
-// target was missed.
+// --smoke runs tiny inputs and judges only the system calls, whose targets
+// are valid at any size: it shows that the benchmark still works.
+// --under-wine also measures the Windows program's memory on one long line,
+// run by the command WINE (scripts/wine). Exit status 1 when something
+// failed or a target was missed.
 #include <linux/magic.h>
 #include <sys/stat.h>
 #include <sys/statfs.h>
@@ -42,7 +42,8 @@ namespace bench {
 namespace {
 
 // Reads the whole file, so that each contender finds it in the page cache:
-// a machine may page out a file that has not been read for a few seconds.
+// a machine may evict from the page cache a file that has not been read for
+// a few seconds.
 void Read_Through(const std::string& path) {
   std::ifstream file(path, std::ios::binary);
   static char block[1 << 20];

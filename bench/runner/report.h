@@ -1,5 +1,5 @@
 // The figures of the timed runs: wall times with their spread, which a
-// shared machine moves and so are printed only; peaks, and the memory
+// shared machine perturbs, so they are only printed; peaks, and the memory
 // targets that they are judged by.
 #pragma once
 

@@ -1,4 +1,4 @@
-// Prints each target on a line of its own with its figure, and keeps
+// Prints each target on a line of its own with its figure, and records
 // whether every one was met, so that all are printed whichever are missed.
 #pragma once
 

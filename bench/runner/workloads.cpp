@@ -118,8 +118,8 @@ std::vector<Workload> Workloads(bool smoke) {
     };
   }
   // The times are only shown, so a few rounds give their spread; start-up
-  // lasts a few hundred microseconds and takes more. The largest inputs are
-  // there for the peaks of memory, which one round shows.
+  // lasts a few hundred microseconds and needs more rounds. The largest
+  // inputs are there for the peaks of memory, which one round shows.
   return {
       {"start-up", Shape::Two_Lines, 24, 201},
       {"short lines", Shape::Short_Lines, 64 * MiB, 5},

@@ -1,4 +1,4 @@
-// The inputs that the benchmark copies: their shapes, sizes and making.
+// The inputs that the benchmark copies: their shapes, sizes and generation.
 #pragma once
 
 #include <cstdint>
@@ -11,7 +11,7 @@ enum class Shape {
   Short_Lines,  // random lengths from 0 to 120 bytes
   Page_Lines,   // 4 KiB lines
   One_Line,     // a single line of the whole size
-  Two_Lines,    // two short lines: the copy is over before start-up is
+  Two_Lines,    // two short lines: the copy ends before start-up does
 };
 
 struct Workload {
@@ -35,7 +35,7 @@ Made_Input Make_Input(const Workload& workload, const std::string& path);
 std::vector<Workload> Workloads(bool smoke);
 
 // The set whose instructions and system calls are counted: a few MiB each,
-// since counts do not wander; smaller still for a smoke run. Its
+// since counts do not vary; smaller still for a smoke run. Its
 // repetitions are unused, as one count is as good as any other.
 std::vector<Workload> Counted_Workloads(bool smoke);
 

@@ -1,6 +1,6 @@
 """Runs each one-test command of the given guides, a `ctest ... -R <pattern>`
 in a code block or a code span, with -N in the source tree, and fails when
-one of them lists no test, naming the command and where it stands.
+one of them lists no test, naming the command and its line.
 
     python3 guide_tests.py <source tree> <guide.md>...
 

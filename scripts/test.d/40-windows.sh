@@ -12,5 +12,5 @@ ensure_packages "${build_packages[@]}" googletest g++-mingw-w64-x86-64-posix win
 cmake --workflow --preset windows
 
 # ctest starts each test program under scripts/wine, the build's emulator,
-# whose prefix the first test makes and the last sees ended.
+# whose prefix the first test creates and whose wine session the last ends.
 run_workflow windows-tests

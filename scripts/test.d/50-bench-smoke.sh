@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Some seconds of the benchmark on tiny inputs, so that it cannot rot: it
-# fails when a contender fails or gives back something other than its
-# input, or when linecopy's system calls are not those the design fixes.
+# fails when a contender fails or outputs something other than its input,
+# or when linecopy's system calls are not those the design fixes.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 

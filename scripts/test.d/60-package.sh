@@ -17,7 +17,7 @@ package_fail() {
   return 1
 }
 
-# What a correct copy of the example holds: the same lines, the last one
+# What a correct copy of the example contains: the same lines, the last one
 # terminated too. (The example has no page marks, which would be dropped.)
 package_expected_copy() {
   local example=$1 into=$2
@@ -25,7 +25,7 @@ package_expected_copy() {
   [ -z "$(tail -c 1 "$into")" ] || printf '\n' >>"$into"
 }
 
-# Runs a program in a fresh directory that holds only input.txt and checks
+# Runs a program in a fresh directory that contains only input.txt and checks
 # that standard output and output.txt are the expected copy, standard error
 # is empty and the exit status is 0. The copy takes a second, under an
 # emulator or wine too.
@@ -42,7 +42,7 @@ package_check_copy() {
 
 # The description that cmake/package_description.cmake sets, as cmake reads
 # it, in the form of a control file's field: the summary, then each line of
-# the text indented by a space. lintian does not see a text that CPack
+# the text indented by a space. lintian cannot detect a text that CPack
 # garbled on the way (it once split it at its quotation marks).
 package_source_description() {
   local into=$1 script="$1/description.cmake"
@@ -55,7 +55,7 @@ END
     -P "$script"
 }
 
-# The package that holds the shared library soname of the Debian
+# The package that provides the shared library soname of the Debian
 # architecture: on the host's own, the installed library's package; on
 # another, the package that the cross library comes from stands for it
 # (libc6-arm64-cross for libc6).
@@ -104,9 +104,9 @@ package_check_deb() {
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
   # hardening-check says "Stack clash protection: unknown" for both
   # programs: it knows the protection only by the probing loop of a function
-  # whose frame spans pages, and no function linked into linecopy reserves
-  # even one page at once (the flag is given all the same). Its patterns are
-  # x86-64 code, so it says the same of the arm64 program.
+  # whose frame spans pages, and no function linked into linecopy allocates
+  # a stack frame of even one page (the flag is passed all the same). Its
+  # patterns are x86-64 code, so it says the same of the arm64 program.
   # hardening-check knows control-flow protection only by the marking for
   # the shadow stack that x86-64 programs may carry, which linecopy does not
   # (nothing here shows its fault path under an enforcing shadow stack);

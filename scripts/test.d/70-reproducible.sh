@@ -17,7 +17,7 @@ reproducible_check() {
     git clone --quiet "$root" "$clone"
     echo "--- packaging $(git -C "$clone" rev-parse --short HEAD) in $clone"
     # Each build takes its times from the commit, not from the one before,
-    # and compiles every unit itself: objects that ccache kept from an
+    # and compiles every unit itself: objects that ccache cached from an
     # earlier build would hide a compilation that differs from run to run.
     env -u SOURCE_DATE_EPOCH CCACHE_DISABLE=1 bash "$clone/scripts/package"
   done
