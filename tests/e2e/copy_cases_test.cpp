@@ -59,7 +59,8 @@ fs::path Directory_Of_Path_Length(const Scratch_Directory& directory, std::size_
   std::string path = directory.Path().string();
   while (path.size() < length) {
     const std::size_t left = length - path.size() - 1;
-    // No component may be empty, so the last but one leaves room for one.
+    // No component may be empty, so the last but one leaves a separator and
+    // at least one byte for the last.
     const std::size_t component =
         left > Longest_Component ? std::min(Longest_Component, left - 2) : left;
     path += '/' + std::string(component, 'd');

@@ -161,8 +161,8 @@ const Failure_Case Failure_Cases[] = {
      .standard_output_cut = true,
      .output_kind = Output_File::Not_Read,
      .linux_only = Full_Device_On_Linux},
-    // In each of these, the first line went to output.txt before standard
-    // output failed, and the closing at the end completed the file.
+    // In each of these, the first line was written to output.txt before
+    // standard output failed, and the closing at the end completed the file.
     {.name = "Standard_Output_On_A_Full_Device",
      .standard_output = Standard_Output::Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),

@@ -13,7 +13,7 @@
 
 // The free that this program's replaces for every caller, the C library's
 // own calls included (glibc lets a program do so), which the build names:
-// the C library's, or the address sanitizer's in its place. And the
+// the C library's, or the address sanitizer's that replaces it. And the
 // program's allocation of a thrown failure, bound here by the linker's
 // --wrap.
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)

@@ -122,8 +122,8 @@ void Fault_In_Fwrite_After_Part_Of_The_Line() {
   test_support::Put_Text_Line(file, long_line);
 }
 
-// "first", then a line of 1,000 bytes, which goes out in two writes: its
-// first 488 bytes, then the last 512 with the terminator. The buffer takes
+// "first", then a line of 1,000 bytes, which takes two writes: its
+// first 488 bytes, then the last 512 with the terminator. The buffer holds
 // the first line, the first write and 100 bytes of the second, which then
 // faults; "third" is never written.
 void Fault_In_The_Second_Write_Of_A_Long_Line() {
@@ -253,7 +253,7 @@ void Read_A_Long_Line_Then_A_Short_One() {
 // The guard page of the signal stack, found from the stack that the system
 // itself reports delivering signals on: its lowest page, which a handler
 // that overflowed the stack would hit while still on it. The page must be
-// mapped, since an unmapped one could be taken by the next mapping (the
+// mapped, since an unmapped one could be reused by the next mapping (the
 // driver's stack, say), and a read of it must fault. A mapping requested at
 // exactly that address lands there only where the page is unmapped (an
 // emulator may map it elsewhere instead of refusing it).

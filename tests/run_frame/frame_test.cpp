@@ -416,8 +416,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .options = With_Closed(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed,
                               e2e::Standard_Error::Captured),
        .made_file = "r r w 3"},
-      // The driver does not start then: a file it opened would take the
-      // closed descriptor.
+      // The driver does not start then: a file it opened would be allocated
+      // the closed descriptor.
       {.name = "Closed_Standard_Input_Without_Room_For_A_Pipe",
        .driver = "return",
        .standard_error = Report(

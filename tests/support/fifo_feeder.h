@@ -13,8 +13,8 @@ namespace test_support {
 // Makes a FIFO at path that every user may open.
 void Make_Fifo(const std::filesystem::path& path);
 
-// Writes all of bytes to descriptor, and says whether all went through: it
-// stops early when the reader has gone.
+// Writes all of bytes to descriptor, and returns whether all were written:
+// it stops early when the reader has closed its end.
 bool Write_All(int descriptor, std::string_view bytes);
 
 // Writes bytes into the FIFO at path once a reader opens it, then closes

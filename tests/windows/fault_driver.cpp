@@ -86,7 +86,7 @@ void Write_Lines_Through_A_Buffer_That_Faults_Once() {
   }
 }
 
-// "first", then a line of 1,000 bytes, which is written in two writes: its
+// "first", then a line of 1,000 bytes, which takes two writes: its
 // first 488 bytes, then the last 512 with the terminator. The made file's
 // buffer holds the first line, the first write and 100 bytes of the
 // second; the rest of its page is read-only, and the page above it
