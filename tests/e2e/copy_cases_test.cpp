@@ -44,7 +44,7 @@ struct Copy_Case {
   long peak_resident_limit_kib = 0;  // 0: not checked
   Standard_Output standard_output = Standard_Output::Captured;
   // The FIFO's producer sends nothing more, and does not end the input,
-  // until every line it sent has come back on standard output.
+  // until every line it sent has been echoed on standard output.
   bool producer_waits_for_echo = false;
   // The length of the working directory's path; 0: the scratch directory.
   std::size_t working_directory_length = 0;
@@ -53,13 +53,14 @@ struct Copy_Case {
 namespace fs = std::filesystem;
 
 // A directory within the scratch directory whose path has exactly length
-// bytes, made of components that every file system takes.
+// bytes, made of components that every file system accepts.
 fs::path Directory_Of_Path_Length(const Scratch_Directory& directory, std::size_t length) {
   constexpr std::size_t Longest_Component = 200;
   std::string path = directory.Path().string();
   while (path.size() < length) {
     const std::size_t left = length - path.size() - 1;
-    // No component may be empty, so the last but one leaves room for one.
+    // No component may be empty, so the last but one leaves a separator and
+    // at least one byte for the last.
     const std::size_t component =
         left > Longest_Component ? std::min(Longest_Component, left - 2) : left;
     path += '/' + std::string(component, 'd');
@@ -92,7 +93,7 @@ class Deep_Directory {
   }
 
  private:
-  // The current directory for the object's life.
+  // The current directory for the object's lifetime.
   class Inside {
    public:
     explicit Inside(const fs::path& path) : previous_(fs::current_path()) {
@@ -110,7 +111,7 @@ class Deep_Directory {
 };
 
 // A line's worth of ordinary bytes whose period (37) lines up with none of
-// the reader's chunk or buffer sizes, so that a misplaced piece shows.
+// the reader's chunk or buffer sizes, so that a misplaced chunk shows.
 std::string Lines_Of_Every_Length(std::size_t longest) {
   std::string text;
   for (std::size_t length = 0; length <= longest; ++length) text += Pattern(length) + '\n';
@@ -133,9 +134,9 @@ const Copy_Case Copy_Cases[] = {
     {"One_Line_End", Input_Kind::Regular_File, [] { return "\n"; }, [] { return Copied("\n"); }},
     {"Unterminated_Last_Line", Input_Kind::Regular_File, [] { return "first\nlast"; },
      [] { return Copied("first\nlast\n"); }},
-    // Here a CR stays in its line and comes out again before the line end;
+    // Here a CR stays in its line and is written again before the line end;
     // where CR LF is the line end, the pair is one. Either way the bytes
-    // come out as they went in.
+    // are written as they were read.
     {"Cr_Lf", Input_Kind::Regular_File, [] { return "abc\r\nd\re\r\n"; },
      [] {
        return Expected{"abc\r\nd\re\r\n", "abc\r\nd\re\r\n", "", 0};
@@ -152,9 +153,8 @@ const Copy_Case Copy_Cases[] = {
     {"Line_Of_A_Million_Bytes", Input_Kind::Regular_File,
      [] { return "before\n" + Pattern(1'000'000) + "\nafter\n"; },
      [] { return Copied("before\n" + Pattern(1'000'000) + "\nafter\n"); }},
-    // The storage of a line too long to keep is given back after it; the
-    // next long line must grow its own instead of writing into the room of
-    // a short one.
+    // The buffer of a line too long to retain is freed after it; the next
+    // long line must grow its own instead of writing into a short one's.
     {"Long_Line_After_A_Line_Of_Over_A_MiB", Input_Kind::Regular_File,
      [] { return Pattern(3 << 20) + '\n' + Pattern(2 << 20) + "\nafter\n"; },
      [] { return Copied(Pattern(3 << 20) + '\n' + Pattern(2 << 20) + "\nafter\n"); }},
@@ -174,7 +174,7 @@ const Copy_Case Copy_Cases[] = {
      std::nullopt,
      {"other.txt", "output.txt", "--help", ""}},
     // Standard output onto output.txt writes the same bytes at the same
-    // places as the copy into it.
+    // offsets as the copy into it.
     {.name = "Standard_Output_Onto_The_Output",
      .input_kind = Input_Kind::Regular_File,
      .input = [] { return "a\nb\n"; },
@@ -187,13 +187,13 @@ const Copy_Case Copy_Cases[] = {
      .input = [] { return ""; },
      .expected = [] { return Copied_Into_The_File_Alone("\n"); },
      .standard_output = Standard_Output::Null_Device},
-    // Interactive use: lines typed at the terminal come back on it, and
+    // Interactive use: lines typed at the terminal are echoed on it, and
     // nothing that is shown there is read again.
     {.name = "Input_And_Standard_Output_On_One_Terminal",
      .input_kind = Input_Kind::Terminal,
      .input = [] { return "typed\nat the terminal\n"; },
      .expected = [] { return Copied("typed\nat the terminal\n"); }},
-    // Lines that fill the reader's buffers exactly come back before the
+    // Lines that fill the reader's buffers exactly are echoed before the
     // producer sends the next or ends the input.
     {.name = "Lines_Of_Buffer_Length_Passed_On_At_Once_Through_A_Fifo",
      .input_kind = Input_Kind::Fifo,

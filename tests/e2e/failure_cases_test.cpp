@@ -123,7 +123,7 @@ const Failure_Case Failure_Cases[] = {
      .output_kind = Output_File::Untouched,
      .output_file = "old\n",
      // Windows marks a file read-only too, but the harness there has no
-     // power to take away, and wine, run by root, writes such a file.
+     // privilege to drop, and wine, run by root, writes such a file.
      .linux_only = "a run that cannot pass over a read-only mark is made on Linux alone"},
     {.name = "Output_In_A_Directory_Without_Write_Permission",
      .set_up =
@@ -136,7 +136,7 @@ const Failure_Case Failure_Cases[] = {
      .report = Report("raised FAILURES.IO_FAILURES.USE_ERROR : output.txt: Permission denied"),
      .linux_only = Unprivileged_Only_On_Linux},
     // Reading the start of the process's own memory fails with EIO. A read
-    // failure names the place of the check in the reader's source.
+    // failure names the source location of the check in the reader.
     {.name = "Read_Error_Before_The_First_Line",
      .input = std::nullopt,
      .set_up = [](const Scratch_Directory& directory,
@@ -161,8 +161,8 @@ const Failure_Case Failure_Cases[] = {
      .standard_output_cut = true,
      .output_kind = Output_File::Not_Read,
      .linux_only = Full_Device_On_Linux},
-    // In each of these, the first line went to output.txt before standard
-    // output failed, and the closing at the end completed the file.
+    // In each of these, the first line was written to output.txt before
+    // standard output failed, and the closing at the end completed the file.
     {.name = "Standard_Output_On_A_Full_Device",
      .standard_output = Standard_Output::Full_Device,
      .report = Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : No space left on device"),
@@ -204,7 +204,7 @@ const Failure_Case Failure_Cases[] = {
      .report = Program_Error_Of_The_Closing,
      .output_kind = Output_File::Not_Read,
      .linux_only = Full_Device_On_Linux},
-    // Both names lead to one file: emptying output.txt would destroy the
+    // Both names lead to one file: truncating output.txt would destroy the
     // input, and the copy would then report success.
     {.name = "Output_Is_A_Symbolic_Link_To_The_Input",
      .set_up = [](const Scratch_Directory& directory,
@@ -231,7 +231,7 @@ const Failure_Case Failure_Cases[] = {
      .output_file = Two_Lines,
      .linux_only = No_Symbolic_Links_On_Windows},
     // Reading what it appends, the copy would never end; output.txt is
-    // neither created nor emptied.
+    // neither created nor truncated.
     {.name = "Standard_Output_Appended_To_The_Input",
      .output = "old\n",
      .standard_output = Standard_Output::Appended_To_Input,
@@ -272,7 +272,7 @@ const Failure_Case Failure_Cases[] = {
      .output_file = Many_Lines().substr(0, File_Size_Limit),
      .linux_only = "the file-size limit and its signal are Linux's"},
     // Where no device can be opened, the closed descriptors must still not
-    // be taken by input.txt or output.txt.
+    // be allocated to input.txt or output.txt.
     {.name = "Standard_Output_And_Standard_Input_Closed_Without_Devices",
      .standard_input = Standard_Input::Closed,
      .standard_output = Standard_Output::Closed,
@@ -282,7 +282,8 @@ const Failure_Case Failure_Cases[] = {
      .output_kind = Output_File::Bytes,
      .output_file = "first\n",
      .linux_only = "hiding the devices takes a mount namespace, which is Linux's"},
-    // The line reader's storage grows beyond what the address space leaves.
+    // The line reader's buffer grows beyond what remains of the address
+    // space.
     {.name = "Line_Too_Long_For_The_Memory_Left",
      .input = "before\n" + std::string(std::size_t{16} << 20, 'y'),
      .set_up = [](const Scratch_Directory&,

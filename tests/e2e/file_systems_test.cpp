@@ -1,7 +1,7 @@
 // Files on two file systems of their own, each fresh, so that the first file
-// made on each has the same file number: which file a name leads to is told
-// by the file system as well as by that number, so two such files are never
-// taken for one.
+// made on each has the same file number: a file is identified by its file
+// system's device number as well as by that number, so two such files are
+// never mistaken for one.
 #include <sys/mount.h>
 #include <sys/stat.h>
 
@@ -17,7 +17,7 @@ namespace {
 namespace fs = std::filesystem;
 
 // A small file system in memory, mounted on a folder of the scratch
-// directory for the life of the object.
+// directory for the lifetime of the object.
 class Memory_File_System {
  public:
   Memory_File_System(const Scratch_Directory& directory, std::string_view folder)

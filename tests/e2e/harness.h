@@ -6,7 +6,7 @@
 // The program comes from the environment, so that the same tables run
 // against every build of it:
 //   LINECOPY_PROGRAM   path of the program (required)
-//   LINECOPY_RUNNER    a command put in front of it, split at blanks (e.g.
+//   LINECOPY_RUNNER    a command prefixed to it, split at blanks (e.g.
 //                      prlimit); Linux only
 //   LINECOPY_EMULATOR  the processor emulator of a cross build, split at
 //                      blanks (e.g. qemu-aarch64), put between the runner
@@ -39,8 +39,8 @@ using test_support::Scratch_Directory;
 
 enum class Standard_Input { Null_Device, Closed, Fed };
 // What is Linux's alone (a device that is always full, a terminal, the
-// limits, devices hidden, signals, a FIFO, root's power given up) fails the
-// run on Windows: a case that needs it skips itself there first.
+// limits, devices hidden, signals, a FIFO, root's privileges dropped) fails
+// the run on Windows: a case that needs it skips itself there first.
 enum class Standard_Output {
   Captured,
   Full_Device,
@@ -67,14 +67,14 @@ struct Run_Options {
   Standard_Error standard_error = Standard_Error::Captured;
   std::string typed_at_terminal;
   // Written to input.txt, a FIFO that the run makes, once the program opens
-  // it; the FIFO ends when all of it went through.
+  // it; the FIFO's write end is closed once all of it is written.
   std::optional<std::string> input_fifo_bytes;
   // The FIFO stays open after its bytes, until standard output has shown
   // them, or has shown something else: a producer that waits for its lines
-  // to come back.
+  // to be echoed.
   bool input_fifo_waits_for_echo = false;
   // Run with the file permissions applying to the program as to any user:
-  // root's power to pass over them is taken from it. The program keeps the
+  // root's capability to override them is dropped. The program keeps the
   // test's user, so that it can be reached wherever the build tree is.
   bool unprivileged = false;
   std::optional<std::uint64_t> address_space_limit;  // bytes, RLIMIT_AS of the program
@@ -104,9 +104,9 @@ struct Run_Result {
 // Inside a test body write e2e::Run: testing::Test has a Run of its own.
 Run_Result Run(const Scratch_Directory& directory, const Run_Options& options = {});
 
-// Why the options cannot be had here, if they cannot: they ask for a right
-// that not every machine gives (a mount namespace, which a chroot or a
-// container may refuse even to root; root giving up a capability). A child
+// Why the options cannot be provided here, if they cannot: they need a
+// privilege that not every machine grants (a mount namespace, which a chroot
+// or a container may refuse even to root; root dropping a capability). A child
 // process tries them, so that the answer is the machine's and not a guess.
 std::optional<std::string> Right_Not_Given(const Run_Options& options);
 
@@ -127,7 +127,7 @@ bool Under_Emulator();
 // Why the peak memory of a run is not the program's alone, if it is not:
 // an emulator, the tool or the sanitizers share its process.
 std::optional<std::string> Peak_Memory_Not_The_Programs();
-// Why a limit on the address space cannot hold the program alone, if it
+// Why a limit on the address space cannot apply to the program alone, if it
 // cannot, or cannot be set at all.
 std::optional<std::string> Address_Space_Not_The_Programs();
 
@@ -142,7 +142,7 @@ std::string Report(std::string_view line);
 
 using test_support::Pattern;
 
-// The address sanitizer's allocator ends the program itself when an
+// The address sanitizer's allocator aborts the program itself when an
 // allocation fails, and cannot start in a small address space.
 inline constexpr bool Built_With_Address_Sanitizer =
 #if defined(__SANITIZE_ADDRESS__)

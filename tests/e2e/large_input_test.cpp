@@ -1,6 +1,6 @@
 // Inputs past what a 32-bit file offset reaches, for the 32-bit Linux builds,
-// whose file offsets are 64-bit only when asked for. The files are sparse,
-// so that they take no disk.
+// whose file offsets are 64-bit only when requested. The files are sparse,
+// so that they use no disk space.
 #include <fcntl.h>
 #include <unistd.h>
 
@@ -16,7 +16,7 @@ namespace {
 
 // An input of more than 2 GiB, with its lines ends spread through it: one
 // every 256 MiB and one on each side of 2 GiB, where a 32-bit file offset
-// ends. Everything else is a hole, so that the input takes no disk.
+// ends. Everything else is a hole, so that the input uses no disk space.
 class Input_Over_2_GiB : public testing::Test {
  protected:
   static constexpr off_t MiB = off_t{1} << 20;
@@ -51,7 +51,7 @@ class Input_Over_2_GiB : public testing::Test {
     }
   }
 
-  // Whether the two files hold the same bytes, read a piece at a time.
+  // Whether the two files hold the same bytes, read a chunk at a time.
   static testing::AssertionResult Same_Files(const std::filesystem::path& expected,
                                              const std::filesystem::path& actual) {
     const int first = open(expected.c_str(), O_RDONLY);
@@ -101,7 +101,7 @@ TEST_F(Input_Over_2_GiB, Is_Copied_Whole) {
 }
 
 // The longest line, of 2^31 - 1 bytes, in an address space of 4 GiB at
-// most: it is copied, or where the storage for it cannot be had, the copy
+// most: it is copied, or where its buffer cannot be allocated, the copy
 // ends with the report, output.txt complete up to it.
 TEST_F(Input_Over_2_GiB, Longest_Line_Is_Copied_Or_Reported) {
   Scratch_Directory directory;

@@ -29,7 +29,8 @@ const Name_Case Name_Cases[] = {
     {.name = "Control_Bytes",
      .folder = "a\nb\033[2Jc\ad\re\x7f",
      .linux_only = Control_Bytes_In_Names_Are_Posix},
-    // U+009B, which a terminal may take for the start of a control sequence.
+    // U+009B, which a terminal may interpret as the start of a control
+    // sequence.
     {.name = "Control_Sequence_Introducer_In_UTF_8",
      .folder = "a\xc2\x9b"
                "2Jb"},

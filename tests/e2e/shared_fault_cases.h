@@ -30,7 +30,7 @@ struct Frame_Case {
   int exit_status = 1;
   std::string standard_output = Cleaned_Up;
   int terminating_signal = 0;
-  // Put in front of the driver, to start it with other limits.
+  // Prefixed to the driver's command, to start it with other limits.
   std::string runner = "";
   e2e::Run_Options options = {};
   // What the driver's RUN_FRAME_FILE holds at the end; not checked if unset.
@@ -93,8 +93,8 @@ std::vector<Frame_Case> Common_Fault_Cases();
 // The runs that fault alike on x86, in either mode, under Linux and Windows.
 std::vector<Frame_Case> X86_Fault_Cases();
 
-// The cases, with each of overrides in the place of the case of its name,
-// or after them all where none has its name.
+// The cases, with each of overrides replacing the case of its name, or
+// appended after them all where no case has its name.
 std::vector<Frame_Case> Overridden_By_Name(std::vector<Frame_Case> cases,
                                            std::vector<Frame_Case> overrides);
 

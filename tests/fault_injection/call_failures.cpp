@@ -15,12 +15,13 @@ constexpr std::string_view Standard_Stream_Untold =
 using enum Report;
 using enum Target_Class;
 
-// The first row of a call whose class is the target's, or Any, is the one.
+// The first row of a call whose class matches the target's, or is Any,
+// applies.
 constexpr Call_Failure Call_Failures[] = {
     // --- Opening and creating a file ---------------------------------------
     {"fopen", Any, EACCES, Refused_Open},
     {"open", Any, EACCES, Refused_Open},
-    // A stream that cannot be had for want of memory.
+    // A stream that cannot be allocated for lack of memory.
     {"fdopen", Any, ENOMEM, Refused_Open},
     {"fstat", Standard_Stream, EIO, Cannot_Fail, 0, Standard_Stream_Untold},
     {"fstat", Any, EIO, Refused_Stream},
@@ -29,7 +30,7 @@ constexpr Call_Failure Call_Failures[] = {
      "without the current directory the full name is the name as given"},
     {"_wfopen", Any, EACCES, Refused_Open},
     {"_wopen", Any, EACCES, Refused_Open},
-    // No room left in the runtime's table of streams.
+    // The runtime's table of streams is full.
     {"_wfdopen", Any, EMFILE, Refused_Open},
     {"_chsize_s", Any, ENOSPC, Refused_Stream},
     {"_get_osfhandle", Standard_Stream, EBADF, Cannot_Fail, 0, Standard_Stream_Untold},
@@ -58,8 +59,8 @@ constexpr Call_Failure Call_Failures[] = {
     {"fgetc", Any, EIO, Stream_Error},
     // A push-back that fails sets no error number.
     {"ungetc", Any, 0, Stream_Error},
-    // A write to a file fails for want of room; to a standard stream, as to
-    // a pipe whose reader has gone.
+    // A write to a file fails when the disk is full; to a standard stream,
+    // as to a pipe whose reader has closed it.
     {"fwrite", Standard_Stream, EPIPE, Device_Error},
     {"fwrite", Any, ENOSPC, Device_Error},
     {"fputc", Standard_Stream, EPIPE, Stream_Error},
@@ -98,13 +99,13 @@ constexpr Call_Failure Call_Failures[] = {
     {"signal", Any, EINVAL, Cannot_Fail, 0,
      "the broken-pipe and file-size signals keep their defaults, which matter only to a standard "
      "output whose reader has gone and to a file-size limit"},
-    // Its one failure is the want of memory for the handler's entry.
+    // It fails only when the handler's entry cannot be allocated.
     {"AddVectoredExceptionHandler", Any, windows_error::Not_Enough_Memory, Heap_Exhausted},
     {"SetThreadStackGuarantee", Any, windows_error::Invalid_Parameter, Faults_Not_Caught, EINVAL},
     {"fcntl", Any, EBADF, Cannot_Fail, 0, "only a closed standard descriptor is occupied"},
-    // As when the process has no descriptor left for the pipe's ends.
+    // As when the process's descriptor table is full.
     {"pipe", Any, EMFILE, Descriptor_Not_Occupied},
-    // As when a descriptor being opened at the same moment holds the place.
+    // As when a concurrent open is allocating the target descriptor.
     {"dup2", Any, EBUSY, Descriptor_Not_Occupied},
     {"close", Any, EIO, Cannot_Fail, 0,
      "what is closed so is a spare end of a pipe or a descriptor whose stream never formed, and "

@@ -11,7 +11,7 @@ namespace fault_injection {
 
 // The Windows system's error codes (winerror.h) that the Windows seam
 // leaves as the last error, by number, so that every build reads the one
-// table; the Windows seam holds them to the system's own names.
+// table; the Windows seam checks them against the system's own names.
 namespace windows_error {
 constexpr int Access_Denied = 5;
 constexpr int Invalid_Handle = 6;
@@ -51,14 +51,14 @@ struct Call_Failure {
   // system, its last error. 0: it sets neither.
   int error;
   Report report;
-  // The error whose text the report shows where the program turns the
-  // system's last error into one of its own; 0: error itself.
+  // The error whose text the report shows where the program maps the
+  // system's last error to one of its own; 0: error itself.
   int reported_error = 0;
   std::string_view cannot_fail_because = {};
 };
 
-// The row of call on a target of that class; nothing for a call that no
-// seam makes fail.
+// The row of call on a target of that class; null for a call that no seam
+// makes fail.
 const Call_Failure* Failure_Of(std::string_view call, Target_Class on);
 
 }  // namespace fault_injection

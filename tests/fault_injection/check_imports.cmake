@@ -1,8 +1,8 @@
-# Holds the release program's imports to the sweep's reach: every function
-# that it takes from the C library is made to fail by the seam (WRAPPED,
-# the list the fault-injection build is linked with) or stands in the list
-# of unswept calls (UNSWEPT) with its reason, and that list names nothing
-# that the program no longer imports.
+# Checks the release program's imports against the sweep's reach: every
+# function that it imports from the C library is made to fail by the seam
+# (WRAPPED, the list the fault-injection build is linked with) or stands in
+# the list of unswept calls (UNSWEPT) with its reason, and that list names
+# nothing that the program no longer imports.
 #
 #   cmake -DNM=... -DPROGRAM=... -DPROCESSOR=... -DWRAPPED=a,b,c
 #         -DUNSWEPT=unswept_calls.txt -P check_imports.cmake
@@ -15,7 +15,7 @@ foreach(variable NM PROGRAM PROCESSOR WRAPPED UNSWEPT)
 endforeach()
 include(${CMAKE_CURRENT_LIST_DIR}/sweep_reach.cmake)
 
-# The functions taken from the C library, named without their version.
+# The functions imported from the C library, named without their version.
 # Undefined symbols that are no functions are data of the C library (the
 # standard streams, the stack guard); those without a version are weak
 # hooks of libraries never loaded, which some processors' tables list as

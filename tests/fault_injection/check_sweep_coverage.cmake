@@ -1,9 +1,9 @@
-# Holds a fault sweep to its swept calls: each swept call was made to fail
-# by some case of the sweep. Each case leaves a file in DIRECTORY named
+# Checks a fault sweep against its swept calls: each swept call was made to
+# fail by some case of the sweep. Each case leaves a file in DIRECTORY named
 # after it, which names every case of the sweep ("cases a b c") and the
 # calls that the case made fail ("failed fgets"); this runs after them all.
-# Only the whole sweep can be held to that: when some case left no record,
-# as in a run of one case alone, the check says which and is skipped.
+# Only the whole sweep can be checked so: when some case left no record, as
+# in a run of one case alone, the check says which and is skipped.
 #
 #   cmake -DDIRECTORY=... -DSWEPT=a,b,c -P check_sweep_coverage.cmake
 cmake_minimum_required(VERSION 3.25)

@@ -1,10 +1,10 @@
-# Holds linecopy.exe's own objects to the Windows sweep's reach: every
-# function that they take from outside (the C runtime, the system, the C++
+# Checks linecopy.exe's own objects against the Windows sweep's reach: every
+# external function that they call (the C runtime, the system, the C++
 # runtime) is made to fail by the seam (SWEPT, the calls that
 # windows_calls.cmake names) or stands in the list of unswept calls
 # (UNSWEPT) with its reason; and neither list names a function that the
-# objects no longer call. The executable's import table cannot tell: the
-# runtimes linked into it import for themselves.
+# objects no longer call. The executable's import table cannot distinguish
+# them: the runtimes linked into it have imports of their own.
 #
 #   cmake -DNM=... -DOBJECTS=list-file -DSWEPT=a,b,c
 #         -DUNSWEPT=unswept_windows_calls.txt -P check_windows_imports.cmake
@@ -52,7 +52,8 @@ endif()
 
 string(REPLACE "," ";" swept "${SWEPT}")
 linecopy_sweep_reach_problems(problems "${called}" "${swept}" "${UNSWEPT}" "")
-# The seam names its calls itself, so one that the program gave up shows.
+# The seam lists its calls itself, so one that the program no longer makes
+# is reported.
 foreach(name IN LISTS swept)
   if(NOT name IN_LIST called)
     list(APPEND problems "${name} is swept by the seam, but the program does not call it")

@@ -37,7 +37,7 @@ Expected_Outcome No_Failure() {
   return {false, std::regex(""), ""};
 }
 
-// The sweep's files are named so; the seams tell them apart by the way
+// The sweep's files are named so; the seams distinguish them by the way
 // their streams were opened.
 Target_Class Class_Of(const std::string& target) {
   if (target == "stdin" || target == "stdout" || target == "stderr") {
@@ -52,8 +52,8 @@ const Call_Failure* Row_Of(const Traced_Call& call) {
   return Failure_Of(call.call, Class_Of(call.target));
 }
 
-// copying: output.txt has been created, so that the heap is asked only for
-// the storage of lines.
+// copying: output.txt has been created, so that the only heap allocations
+// left are the lines' buffers.
 Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   // A processor fault planted in the call; the trace shows it as a failure.
   if (failure.call == "fault") return Reported("PROGRAM_ERROR", "EXCEPTION_ACCESS_VIOLATION");
@@ -85,7 +85,8 @@ Expected_Outcome Expect_From(const Traced_Call& failure, bool copying) {
   return No_Failure();
 }
 
-// A call of an open after the stream was had, whose failure refuses it.
+// A call within an open after its stream was allocated, whose failure
+// refuses the open.
 bool Refuses_The_Open(const Traced_Call& call) {
   const Call_Failure* const row = Row_Of(call);
   return row != nullptr && row->report == Report::Refused_Stream;
@@ -124,8 +125,8 @@ Expected_Outcome Expect(const Trace& trace) {
       if (!Cannot_Fail_Because(call)) deciding = &call;
     } else if ((call.call == "fflush" || call.call == "fclose" || call.call == "fputc") &&
                !Refuses_The_Open(*deciding)) {
-      // After a refused open, the close of its stream is no close of an
-      // open file, and its failure is of no account.
+      // After a refused open, the close of its stream does not close an
+      // open file, and its failure does not count.
       Expected_Outcome closing = Reported("PROGRAM_ERROR", "finalize/adjust raised exception");
       closing.closing_failed = true;
       return closing;

@@ -17,20 +17,20 @@ struct Expected_Outcome {
   // The whole of standard error.
   std::regex report;
   std::string report_text;  // the same, readable, for messages
-  // The closing of the files at the program's end failed: its walk stops
-  // there, and the exit closes the rest.
+  // Closing the open files at the program's end failed: the walk over them
+  // stops there, and process exit closes the rest.
   bool closing_failed = false;
 };
 
 // Why a failure of this call cannot fail the copy; nothing when it can.
 std::optional<std::string> Cannot_Fail_Because(const Traced_Call& call);
-// Whether a failure of this call keeps the file that it works on from
+// Whether a failure of this call prevents the file that it works on from
 // being opened, or created.
 bool Refuses_Its_Create(const Traced_Call& call);
 
 // The first failed call that can fail the copy decides the report; calls
-// that fail after it (a fault that stays) can only turn it into the report
-// of a failed program-end closing.
+// that fail after it (a persistent fault) can only turn it into the report
+// of a failed close at the program's end.
 Expected_Outcome Expect(const Trace& trace);
 
 }  // namespace fault_injection

@@ -1,5 +1,5 @@
-// Makes every platform call of a copy fail in turn, once and for good, and
-// holds each run to the judge that the Windows sweep shares
+// Makes every platform call of a copy fail in turn, once and persistently,
+// and checks each run with the judge that the Windows sweep shares
 // (sweep_judge.h); and makes single calls fail with the error numbers that
 // the system has no text for.
 #include <algorithm>
@@ -81,7 +81,7 @@ Sweep_Figures& Figures() {
   return figures;
 }
 
-// error_number: what the failing call gives in place of its own error; 0
+// error_number: the error that the failing call sets instead of its own; 0
 // for its own.
 Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mode,
                   int error_number = 0) {
@@ -174,8 +174,8 @@ std::ostream& operator<<(std::ostream& out, const Single_Failure& failure) {
 }
 
 const Single_Failure Single_Failures[] = {
-    // Start-up names the error that kept it from occupying a closed
-    // standard descriptor in words of its own when the system has none.
+    // Start-up describes the error that prevented it from occupying a closed
+    // standard descriptor in its own words when the system has no text for it.
     {"closed_descriptor_error_without_a_text", Closed_Standard_Input, "pipe", "pipe",
      Error_Without_A_Text,
      e2e::Report("raised PROGRAM_ERROR : standard descriptor cannot be occupied: unknown error"),
@@ -184,8 +184,8 @@ const Single_Failure Single_Failures[] = {
     // overflow, and without the driver's stack nothing runs: the copy does
     // not start. A lack of memory is the heap exhausted; any other refusal
     // (a filter of system calls, say) names the step that was refused. The
-    // signal stack is 128 KiB and the driver's 32 MiB, each mapped with
-    // its 64 KiB guard area and then opened above it.
+    // signal stack is 128 KiB and the driver's 32 MiB, each mapped
+    // inaccessible with its 64 KiB guard region, then made writable above it.
     {"no_room_for_the_signal_stack", One_Line, "mmap", "mapping-192KiB", 0,
      e2e::Report("raised STORAGE_ERROR : heap exhausted"), true},
     {"signal_stack_mapping_refused", One_Line, "mmap", "mapping-192KiB", EPERM,

@@ -1,10 +1,10 @@
 # The check over a whole fault sweep: each swept call (a list joined by
-# commas) was made to fail by some case. The cases, which run side by side,
-# leave what they made fail in directory; prefix.sweep_started clears it
+# commas) was made to fail by some case. The cases, which run in parallel,
+# record the calls they made fail in directory; prefix.sweep_started clears it
 # before the first, and prefix.Sweep_Fails_Every_Swept_Call reads it after
 # the last (check_sweep_coverage.cmake), skipped unless every case ran.
-# The cases take the properties that this sets in the caller's variable
-# properties.
+# The cases are given the test properties that this sets in the caller's
+# variable properties.
 function(linecopy_sweep_coverage properties prefix swept directory)
   add_test(NAME ${prefix}.sweep_started COMMAND ${CMAKE_COMMAND} -E rm -rf ${directory})
   add_test(NAME ${prefix}.Sweep_Fails_Every_Swept_Call

@@ -63,7 +63,7 @@ std::optional<std::string> Abnormal_End(const e2e::Run_Result& result) {
 }
 
 // The planted fault comes in the first write to output.txt that the plan
-// lets through; the table sees it there as a failed call, and the judge as
+// does not fail; the table sees it there as a failed call, and the judge as
 // a failed write.
 Trace With_Planted_Fault(Trace trace) {
   const auto write = std::ranges::find_if(trace.calls, [](const Traced_Call& call) {
@@ -153,8 +153,8 @@ std::vector<std::string> Clean_Run_Deviations(const Sweep_Platform& platform,
     found.push_back("the run without a failure wrote " + Escaped(clean.result.standard_error) +
                     " to standard error, not " + Escaped(input.clean_report));
   }
-  // A report ends the process where it stands, with what it held; a copy
-  // that ends well has let go of everything.
+  // A failure report exits the process on the spot, with everything still
+  // allocated and open; a copy that succeeds has freed and closed everything.
   if (!input.clean_report.empty()) return found;
   const Trace& trace = *clean.trace;
   if (!clean.output) found.emplace_back("the run without a failure left no output.txt");
@@ -172,9 +172,9 @@ std::vector<std::string> Clean_Run_Deviations(const Sweep_Platform& platform,
   if (!Created_Output(platform, trace)) {
     found.emplace_back("the run without a failure never created output.txt");
   }
-  // The calls between the open of output.txt and its emptying are each made
+  // The calls between the open of output.txt and its truncation are each made
   // to fail, so the sweep must meet every one of them; an output.txt that
-  // is new, and so empty, is not emptied.
+  // is new, and so empty, is not truncated.
   const bool emptied = input.earlier_output.has_value();
   for (const std::string_view step : platform.create_steps) {
     const bool expected = emptied || step != platform.create_steps.back();
@@ -254,8 +254,9 @@ std::vector<std::string> Deviations(const Sweep_Platform& platform, const Sweep_
   if (!trace.descriptors_left.empty()) {
     found.push_back("left descriptor " + trace.descriptors_left.front() + " open");
   }
-  // Beyond what the clean run held, a run holds at exit only the records
-  // of the files that it left open and what a failed release kept.
+  // Beyond what the clean run still held, a run holds at exit only the
+  // records of the files that it left open and the blocks that a failed
+  // release left allocated.
   const auto kept = std::ranges::count_if(trace.calls, [&](const Traced_Call& call) {
     return call.failed &&
            std::ranges::find(platform.releases, call.call) != platform.releases.end();

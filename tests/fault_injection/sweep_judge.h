@@ -5,9 +5,9 @@
 // more than a prefix of the clean run's, each ending at a line end; every
 // line that reached standard output also in output.txt; no signal and no
 // exception left to the system, no hang, no stream left open and no heap
-// block held beyond what the clean run held. Each sweep runs the program
-// in its own way and hands the judge what it saw, with the names of the
-// calls that differ between the platforms.
+// block left allocated beyond what the clean run left. Each sweep runs the
+// program in its own way and passes the judge what it observed, with the
+// names of the calls that differ between the platforms.
 #pragma once
 
 #include <cstddef>
@@ -51,23 +51,23 @@ struct Observed {
 // The calls that each platform makes under its own names.
 struct Sweep_Platform {
   // The calls that create output.txt, in order: the open that does not
-  // empty it first, the emptying last, which a new file does not need.
+  // truncate it first, the truncation last, which a new file does not need.
   std::vector<std::string_view> create_steps;
-  // The calls that let a heap block or region go, whose failure leaves it
-  // held until the process exits.
+  // The calls that free a heap block or release a region, whose failure
+  // leaves it allocated until the process exits.
   std::vector<std::string_view> releases;
 };
 
 std::string_view Up_To_Last_Line_End(std::string_view text);
 
 bool Opened_Output(const Sweep_Platform& platform, const Trace& trace);
-// output.txt is opened without being emptied, and emptied only once it has
-// a stream and proved to be no file open for reading: a call on it in
+// output.txt is opened without being truncated, and truncated only once it
+// has a stream and proved to be no file open for reading: a call on it in
 // between that failed and refuses the open leaves it as it was.
 bool Created_Output(const Sweep_Platform& platform, const Trace& trace);
 
-// What is wrong with the clean run of input, which every other run is held
-// to; nothing when it can be.
+// What is wrong with the clean run of input, against which every other run
+// is checked; nothing when it can be.
 std::vector<std::string> Clean_Run_Deviations(const Sweep_Platform& platform,
                                               const Sweep_Input& input, const Observed& clean);
 
@@ -82,7 +82,7 @@ std::string Deviation_Message(const Sweep_Input& input, const char* mode, std::s
                               const Traced_Call& planned, const std::vector<std::string>& found,
                               const e2e::Run_Result& result);
 
-// Leaves the names of the calls that the case of input made fail where
+// Writes the names of the calls that the case of input made fail to where
 // the check over the whole sweep reads them (LINECOPY_SWEPT_CALLS), with
 // the names of all the sweep's cases, so that the check can tell whether
 // the whole sweep ran.

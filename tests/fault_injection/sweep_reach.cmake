@@ -1,5 +1,5 @@
 # What the Linux and the Windows import checks share: the symbols as nm
-# lists them, and the functions that a program takes from outside (taken)
+# lists them, and the functions that a program imports (taken)
 # against the sweep's reach.
 
 # The symbols that "<nm> --format=sysv <argument>..." lists, each as
@@ -22,10 +22,11 @@ function(linecopy_nm_symbols symbols nm)
   set(${symbols} "${found}" PARENT_SCOPE)
 endfunction()
 
-# Each function that the program takes is made to fail by the seam (swept)
-# or stands in the list of unswept calls (unswept_file) with its reason,
-# and that list names nothing that the program no longer takes. An entry "name [tag,...]: reason" holds only for
-# the tags listed; a check without a tag ("") takes only untagged entries.
+# Each function that the program imports is made to fail by the seam
+# (swept) or stands in the list of unswept calls (unswept_file) with its
+# reason, and that list names nothing that the program no longer imports.
+# An entry "name [tag,...]: reason" applies only to the tags listed; a
+# check without a tag ("") considers only untagged entries.
 # Sets problems in the caller's scope, one line each.
 function(linecopy_sweep_reach_problems problems taken swept unswept_file tag)
   file(STRINGS "${unswept_file}" entries)

@@ -14,9 +14,9 @@ add_library(fault_seam OBJECT seam/run_record.cpp seam/record_file_windows.cpp
 target_include_directories(fault_seam PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fault_seam PRIVATE project_options)
 
-# Linked last of the program's own, so that the seam tells the program's
-# calls from those that the C++ runtime and the thread library make: only
-# the program's code lies below its end.
+# Linked last of the program's own, so that the seam distinguishes the
+# program's calls from those that the C++ runtime and the thread library
+# make: only the program's code lies below its end.
 add_library(fault_seam_end STATIC seam/program_code_end.cpp)
 
 add_executable(linecopy_faults ${PROJECT_SOURCE_DIR}/src/main.cpp)

@@ -13,7 +13,7 @@
 
 // The free that this program's replaces for every caller, the C library's
 // own calls included (glibc lets a program do so), which the build names:
-// the C library's, or the address sanitizer's in its place. And the
+// the C library's, or the address sanitizer's that replaces it. And the
 // program's allocation of a thrown failure, bound here by the linker's
 // --wrap.
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
@@ -29,7 +29,7 @@ namespace {
 
 using namespace failures;
 
-// A call through a null pointer after the block is given back, as from
+// A call through a null pointer after the block is freed, as from
 // inside the C library: nothing there to unwind from.
 const void* fault_after_freeing = nullptr;
 // How many failures are still allocated before the allocation of one
@@ -52,8 +52,8 @@ void* Allocate_Failure_Or_Fault(std::size_t size) {
 
 enum class Freed : unsigned char { Buffer, Stream };
 
-// The C library's own buffer, which the stream has by its first read or
-// write, or the stream itself: fclose frees the one, then the other.
+// The C library's own buffer, which the stream allocates at its first read
+// or write, or the stream itself: fclose frees the one, then the other.
 void Fault_After_Fclose_Frees(text_files::Text_File file, Freed freed) {
   std::FILE* const stream = file->stream;
   if (stream->_IO_buf_base == nullptr) std::abort();
@@ -132,7 +132,7 @@ std::span<const Driver> C_Library_Heap_Drivers() {
 extern "C" {
 
 // The C library's free by the name that it binds to, not its own
-// declaration's: this one takes its place.
+// declaration's: this one replaces it.
 void Free_In_The_Place_Of_The_C_Librarys(void* block) noexcept asm("free");
 void Free_In_The_Place_Of_The_C_Librarys(void* block) noexcept {
   frame_driver::Free_Then_Fault_If_Due(block);

@@ -44,10 +44,10 @@ const char* Made_File_Name() {
 }
 
 // The closing's close of the made file faults, once or every time, by a
-// call through a null pointer from inside the C library's flush or close: what the C
-// library does for the stream then is all that stands between its buffer
-// and the file. The stream is one of the C library's own, with the
-// callbacks below in place of its system calls.
+// call through a null pointer from inside the C library's flush or close:
+// what the C library does for the stream then is all that stands between
+// its buffer and the file. The stream is one of the C library's own, with
+// the callbacks below instead of its system calls.
 enum class Faulting_Step : unsigned char { Write, Close };
 
 struct Faulting_Stream {
@@ -94,11 +94,11 @@ void Write_Lines_Through_A_Stream_That_Faults_At(Faulting_Step step, bool every_
   test_support::Put_Text_Line(file, "second line");
 }
 
-// Gives the stream a buffer whose first writable bytes may be written and
-// the rest, up to a page boundary and one page more, only read; behind it a
-// page that may not be read, so that a fault there lies below no readable
-// memory. A copy into the buffer that runs past writable bytes faults
-// inside the C library, after part of it went in.
+// Gives the stream a buffer whose first writable bytes are writable and
+// the rest, up to a page boundary and one page more, read-only; above it an
+// unreadable page, so that a fault there lies below no readable memory. A
+// copy into the buffer that runs past writable bytes faults inside the C
+// library, after part of it was copied.
 void Buffer_Writable_For(text_files::Text_File file, std::size_t writable) {
   void* pages = mmap(nullptr, 3 * Page, PROT_READ | PROT_WRITE, MAP_PRIVATE | MAP_ANONYMOUS, -1, 0);
   if (pages == MAP_FAILED || writable > Page) std::abort();
@@ -110,8 +110,8 @@ void Buffer_Writable_For(text_files::Text_File file, std::size_t writable) {
   }
 }
 
-// The made file holds its two lines and then takes a line whose one write
-// runs out of the buffer's writable page.
+// The made file holds its two lines and then receives a line whose single
+// write overruns the buffer's writable page.
 void Fault_In_Fwrite_After_Part_Of_The_Line() {
   text_files::Text_File file = nullptr;
   text_files::Create(file, text_files::File_Mode::Out_File, Made_File_Name());
@@ -122,8 +122,8 @@ void Fault_In_Fwrite_After_Part_Of_The_Line() {
   test_support::Put_Text_Line(file, long_line);
 }
 
-// "first", then a line of 1,000 bytes, which goes out in two writes: its
-// first 488 bytes, then the last 512 with the terminator. The buffer takes
+// "first", then a line of 1,000 bytes, which takes two writes: its
+// first 488 bytes, then the last 512 with the terminator. The buffer holds
 // the first line, the first write and 100 bytes of the second, which then
 // faults; "third" is never written.
 void Fault_In_The_Second_Write_Of_A_Long_Line() {
@@ -135,9 +135,9 @@ void Fault_In_The_Second_Write_Of_A_Long_Line() {
   test_support::Put_Text_Line(file, "third");
 }
 
-// A line longer than the storage that a line starts with, read after the
-// heap's bookkeeping went unreadable: the allocation that grows the line's
-// storage faults inside the C library. The made file comes after the input,
+// A line longer than a line's initial buffer, read after the heap's
+// bookkeeping went unreadable: the allocation that grows the line's buffer
+// faults inside the C library. The made file comes after the input,
 // as output.txt does, so that the closing closes it first.
 void Fault_In_Malloc_While_The_Line_Grows() {
   const char* const input_name = "long_line.txt";
@@ -151,7 +151,7 @@ void Fault_In_Malloc_While_The_Line_Grows() {
   text_files::Text_File file = nullptr;
   text_files::Open(file, text_files::File_Mode::In_File, input_name);
   text_files::Line line;
-  // The streams' buffers are had before the heap goes bad.
+  // The streams' buffers are allocated before the heap is corrupted.
   text_files::Get_Line(file, line);
   Write_Lines_To_Made_File();
   Make_The_Heap_Unreadable();
@@ -199,7 +199,7 @@ void Segmentation_Fault_Of_Another_Code() {
 }
 
 // Each level leaves the C library's formatting less stack than the level
-// before it, and itself takes less than that formatting does, so the
+// before it, and itself uses less than that formatting does, so the
 // stack runs out inside the C library's code.
 __attribute__((noinline)) void Format_Deeper(unsigned depth) {
   char text[32];
@@ -220,8 +220,8 @@ long Resident_KiB() {
   return resident * (sysconf(_SC_PAGESIZE) / 1024);
 }
 
-// A line of 64 MiB from a FIFO, then a short one: the storage of the long
-// one is not kept for the rest of the copy.
+// A line of 64 MiB from a FIFO, then a short one: the buffer of the long
+// one is not retained for the rest of the copy.
 void Read_A_Long_Line_Then_A_Short_One() {
   const char* const fifo = "lines.fifo";
   if (mkfifo(fifo, 0600) != 0) std::abort();
@@ -250,17 +250,17 @@ void Read_A_Long_Line_Then_A_Short_One() {
   }
 }
 
-// The guard of the signal stack, found from the stack that the system
-// itself says it delivers signals on: its lowest page, which a handler that
-// ran past its room would meet while still on that stack. The page must be
-// held by a mapping, since one that nothing holds could be had by the next
-// mapping (the driver's stack, say), and a read of it must fault. A mapping
-// asked for right there lands there only where nothing holds the page (an
-// emulator may place it elsewhere instead of refusing it).
+// The guard page of the signal stack, found from the stack that the system
+// itself reports delivering signals on: its lowest page, which a handler
+// that overflowed the stack would hit while still on it. The page must be
+// mapped, since an unmapped one could be reused by the next mapping (the
+// driver's stack, say), and a read of it must fault. A mapping requested at
+// exactly that address lands there only where the page is unmapped (an
+// emulator may map it elsewhere instead of refusing it).
 //
 // Found in a frame of its own, which returns before the fault: a frame that
-// the fault leaves would keep the sanitizer's guards around its locals
-// poisoned, and the sanitizer would meet them in its own next call.
+// the fault unwinds would keep the sanitizer's redzones around its locals
+// poisoned, and the sanitizer would hit them in its own next call.
 __attribute__((noinline)) const volatile int* Held_Bottom_Of_The_Signal_Stack() {
   stack_t signal_stack{};
   if (sigaltstack(nullptr, &signal_stack) != 0 || signal_stack.ss_flags != 0) std::abort();

@@ -1,7 +1,7 @@
 // The failure each fault code becomes, also for the codes that the
 // processor never raises on Linux (aarch64 none of the integer division
 // faults nor the single-step trap, x86-64 the bounds and disposition
-// codes), and the rule that takes an access violation for a stack
+// codes), and the rule that classifies an access violation as a stack
 // overflow, tried on memory laid out for it.
 #include <sys/mman.h>
 

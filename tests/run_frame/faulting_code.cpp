@@ -19,8 +19,8 @@ std::uintptr_t Unreadable_Stack() {
   return reinterpret_cast<std::uintptr_t>(pages) + Page;
 }
 
-// Without the sanitizer's guard zones around the buffer, which the failure
-// would leave behind when it leaves the frame from the signal stack. The
+// Without the sanitizer's redzones around the buffer, which would stay
+// poisoned when the failure unwinds the frame from the signal stack. The
 // buffer spans more than a page, so that the page above the call's target
 // is the buffer's own, wherever the stack ends and whatever lies beyond.
 __attribute__((noinline, no_sanitize("address"))) void Call_Into_Stack() {

@@ -16,7 +16,7 @@ namespace frame_driver {
 
 // Calls into a buffer on the stack.
 void Call_Into_Stack();
-// Memory that may not be read, for a stack pointer to lead into.
+// Unreadable memory, for a stack pointer to point into.
 std::uintptr_t Unreadable_Stack();
 // A load from null with the stack and frame pointers moved to
 // Unreadable_Stack(), so that the unwinder faults in its turn when it walks

@@ -8,8 +8,8 @@
 namespace frame_test {
 
 // The runs of the drivers that fault by an instruction of this processor,
-// and of the plain code whose fault depends on the processor. A case named
-// like one of the cases of every processor takes its place.
+// and of the plain code whose fault depends on the processor. A case with
+// the same name as one of every processor's cases replaces it.
 std::vector<Frame_Case> Processor_Fault_Cases();
 
 }  // namespace frame_test

@@ -1,5 +1,5 @@
-// A stand-in for the copy driver: the run frame around it is the one of the
-// real program, and what the driver does is chosen by RUN_FRAME_DRIVER.
+// A stand-in for the copy driver: the run frame around it is the real
+// program's, and what the driver does is chosen by RUN_FRAME_DRIVER.
 // Some drivers take more settings from the environment:
 //   RUN_FRAME_KIND     a kind's own name, e.g. NAME_ERROR
 //   RUN_FRAME_MESSAGE  the message of the failure raised
@@ -154,7 +154,7 @@ void Keep(void* block) {
   (void)kept;
 }
 
-// Bytes that standard error still takes before it faults.
+// Bytes that standard error still accepts before it faults.
 std::size_t report_bytes_left = 0;
 
 ssize_t Write_Until_The_Fault(void*, const char* bytes, std::size_t size) {

@@ -35,8 +35,8 @@ Run_Options With_Closed(e2e::Standard_Input input, e2e::Standard_Output output,
   return options;
 }
 
-// Room for the three standard descriptors and no more: the pipe whose end
-// would take a closed one needs a fourth.
+// A descriptor limit of three, the standard descriptors and no more: the
+// pipe whose end would occupy a closed one needs a fourth.
 Run_Options Without_Room_For_A_Pipe(e2e::Standard_Input input, e2e::Standard_Output output) {
   Run_Options options = With_Closed(input, output, e2e::Standard_Error::Captured);
   options.descriptor_limit = 3;
@@ -69,8 +69,8 @@ Frame_Case Blocked_At_Start(Frame_Case frame_case) {
 
 // Start-up under a filter of system calls that refuses the call of the
 // given length: the copy does not start, and the report names the step.
-// The signal stack is 128 KiB, the driver's 32 MiB, and each is mapped with
-// a guard area of 64 KiB and then opened above it.
+// The signal stack is 128 KiB, the driver's 32 MiB, and each is mapped
+// inaccessible with a guard region of 64 KiB, then made writable above it.
 Frame_Case Refused_At_Start(std::string name, const char* call, std::size_t length,
                             const std::string& message) {
   return {.name = std::move(name),
@@ -183,12 +183,12 @@ std::vector<Frame_Case> Frame_Cases() {
        .runner = "prlimit --stack=unlimited",
        .overflows_the_stack = true},
 
-      // Code that the unwinder has nothing to walk from: the failure is
+      // Code that the unwinder has nothing to unwind from: the failure is
       // reported from the fault handler, without the frames' clean-up
-      // actions, but with the lines handed to the open file in it.
+      // actions, but with the lines already written to the open file in it.
       After_Lines("Call_Through_A_Null_Pointer", "null_call",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
-      // The lower of two pages that may be read: the row of a stack overflow.
+      // The lower of two readable pages: the row of a stack overflow.
       After_Lines("Call_Into_Data", "data_call",
                   "raised STORAGE_ERROR : stack overflow or erroneous memory access", ""),
       After_Lines("Call_Into_The_Stack", "stack_call",
@@ -216,7 +216,7 @@ std::vector<Frame_Case> Frame_Cases() {
                                    "lines_then_null_load",
                                    "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")),
       // The allocation of the failure faults, and so does the closing, in
-      // the C library's release of the stream after its buffer went out:
+      // the C library's release of the stream after its buffer was freed:
       // the failure of that close is reported.
       Needs_The_C_Library_Heap(After_Lines(
           "Allocation_Faults_While_A_Fault_Is_Handed_On", "allocation_fault_after_fault",
@@ -234,7 +234,7 @@ std::vector<Frame_Case> Frame_Cases() {
 
       // A fault in the program-end closing is a failure of that close,
       // whatever was reported before; the stream that faulted keeps its
-      // buffer, which the exit then writes out.
+      // buffer, which exit then flushes.
       After_Lines("Flush_Faults_In_The_Closing_After_A_Failure", "closing_flush_faults_after_raise",
                   "raised PROGRAM_ERROR : finalize/adjust raised exception"),
       After_Lines("Flush_Faults_In_The_Closing_After_A_Fault_In_The_C_Library",
@@ -243,22 +243,22 @@ std::vector<Frame_Case> Frame_Cases() {
       After_Lines("Flush_Faults_In_The_Closing_At_The_Normal_End",
                   "closing_flush_faults_at_normal_end",
                   "raised PROGRAM_ERROR : finalize/adjust raised exception"),
-      // The exit's flush meets the fault too, and ends the process where
-      // it is: the buffer is lost, but not the report.
+      // The flush at exit hits the fault too, and kills the process on the
+      // spot: the buffer is lost, but not the report.
       {.name = "Flush_Faults_Every_Time_In_The_Closing_After_A_Failure",
        .driver = "closing_flush_faults_every_time_after_raise",
        .settings = {{"RUN_FRAME_FILE", Made_File}},
        .standard_error = Report("raised PROGRAM_ERROR : finalize/adjust raised exception")},
-      // The buffer went out before the close.
+      // The buffer was flushed before the close.
       After_Lines("Close_Faults_In_The_Closing_After_A_Failure", "closing_close_faults_after_raise",
                   "raised PROGRAM_ERROR : finalize/adjust raised exception"),
-      // The part of the line that went into the buffer before the fault is
-      // not counted there: the file ends with the last whole line.
+      // The part of the line that was copied into the buffer before the fault
+      // is not counted there: the file ends with the last whole line.
       After_Lines("Fwrite_Faults_After_Part_Of_The_Line_Went_Into_The_Buffer",
                   "fwrite_faults_after_part_of_the_line",
                   "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION", ""),
       // The second of a long line's two writes faults: the line's first
-      // part went out and stays as it went, without a terminator behind it.
+      // part was written and stays as written, without a terminator behind it.
       {.name = "Second_Write_Of_A_Long_Line_Faults",
        .driver = "second_write_of_a_long_line_faults",
        .settings = {{"RUN_FRAME_FILE", Made_File}},
@@ -266,7 +266,7 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_output = "",
        .made_file = "first\n" + std::string(488, 'x')},
       // The allocation for the line faults, and the closing's release of
-      // the stream after its buffer went out.
+      // the stream after its buffer was freed.
       Needs_The_C_Library_Heap(After_Lines(
           "Malloc_Faults_While_The_Line_Storage_Grows", "malloc_faults_while_the_line_grows",
           "raised PROGRAM_ERROR : finalize/adjust raised exception", "")),
@@ -302,8 +302,8 @@ std::vector<Frame_Case> Frame_Cases() {
                       "input_faults_after_fclose_frees_it_in_the_closing", Closed_By::Closing),
       Fault_In_Fclose("Input_Faults_After_Fclose_In_The_Closing",
                       "input_faults_after_fclose_in_the_closing", Closed_By::Closing),
-      // The closing's failure is reported without the heap that its own
-      // allocation found destroyed.
+      // The closing's failure is reported without the heap, which its own
+      // allocation found corrupted.
       Needs_The_C_Library_Heap(
           {.name = "Closing_Fails_And_Its_Failure_Faults_When_Allocated",
            .driver = "closing_fails_and_its_failure_faults_when_allocated",
@@ -323,15 +323,15 @@ std::vector<Frame_Case> Frame_Cases() {
        .standard_error =
            Report("raised FAILURES.IO_FAILURES.DEVICE_ERROR : raised where nothing may be thrown"),
        .standard_output = ""},
-      // The sanitizer's heap keeps what was given back for a while.
+      // The sanitizer's heap quarantines freed blocks for a while.
       Needs_The_C_Library_Heap(
           {.name = "Storage_Of_A_Long_Line_Is_Given_Back",
            .driver = "memory_after_a_long_line",
            .exit_status = 0,
            .not_under_emulator =
                "the emulator's own memory counts in the program's resident size"}),
-      // A handler that ran past its room would fault there, not write over
-      // the stack that lies below.
+      // A handler that overflowed its signal stack would fault there, not
+      // write over the stack that lies below.
       {.name = "Guard_Page_At_The_Bottom_Of_The_Signal_Stack",
        .driver = "read_the_bottom_of_the_signal_stack",
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION")},
@@ -422,8 +422,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .options = With_Closed(e2e::Standard_Input::Null_Device, e2e::Standard_Output::Closed,
                               e2e::Standard_Error::Captured),
        .made_file = "r r w 3"},
-      // The driver does not start then: a file it opened would take the
-      // closed descriptor.
+      // The driver does not start then: a file it opened would be allocated
+      // the closed descriptor.
       {.name = "Closed_Standard_Input_Without_Room_For_A_Pipe",
        .driver = "return",
        .standard_error = Report(
@@ -471,10 +471,10 @@ TEST_P(Frame, Ends_As_Expected) {
   if (expected.not_under_emulator != nullptr && e2e::Under_Emulator()) {
     GTEST_SKIP() << expected.not_under_emulator;
   }
-  // AddressSanitizer clears the marks of the frames that a throw leaves only
-  // on the stack that the C library reports for the thread, not on the
-  // driver's: after an overflow it reports the frames left behind, and
-  // under an unlimited stack size it warns that it cannot clear them.
+  // AddressSanitizer unpoisons the frames that a throw unwinds only on the
+  // stack that the C library reports for the thread, not on the driver's:
+  // after an overflow it reports the frames left behind, and under an
+  // unlimited stack size it warns that it cannot unpoison them.
   if (expected.overflows_the_stack && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer cannot follow a failure thrown onto the driver's "
                     "stack after it overflowed";
@@ -485,9 +485,9 @@ TEST_P(Frame, Ends_As_Expected) {
   if (expected.needs_the_c_library_heap && Built_With_Address_Sanitizer) {
     GTEST_SKIP() << "the address sanitizer's heap is not the C library's";
   }
-  // qemu keeps an address-space limit from the program it runs, since it
-  // would hold the emulator too: the program would take the machine's
-  // memory instead of running out.
+  // qemu does not apply an address-space limit to the program it runs,
+  // since it would constrain the emulator too: the program would allocate
+  // the machine's memory instead of running out.
   if (expected.limits_the_address_space && e2e::Under_Emulator()) {
     GTEST_SKIP() << "the emulator does not hold the program to an address-space limit";
   }
@@ -520,10 +520,10 @@ INSTANTIATE_TEST_SUITE_P(Drivers, Frame, testing::ValuesIn(Frame_Cases()),
 
 // Where process_vm_readv is refused (a seccomp filter, a kernel without it)
 // the memory probe goes through a pipe: every row ends as before, but those
-// that leave no room for a pipe, which is what they are about. An emulator
-// gives no process_vm_readv, so there the rows above are these already, and
-// a filter would hold the emulator's own calls, whose numbers are not the
-// program's.
+// that leave no descriptor free for a pipe, which is what they are about.
+// An emulator provides no process_vm_readv, so there the rows above are
+// these already, and a filter would apply to the emulator's own calls,
+// whose numbers are not the program's.
 std::vector<Frame_Case> With_Process_Vm_Readv_Refused() {
   std::vector<Frame_Case> cases;
   if (e2e::Under_Emulator()) return cases;

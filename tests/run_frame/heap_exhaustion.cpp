@@ -40,7 +40,8 @@ void Exhaust_Heap() {
   if (block != nullptr) std::abort();
 }
 
-// The heap is the arena that the allocator took by moving the break.
+// The heap is the arena that the allocator obtained by moving the program
+// break.
 void Make_The_Heap_Unreadable() {
   const auto end = reinterpret_cast<std::uintptr_t>(sbrk(0));
   const std::uintptr_t start = end - mallinfo2().arena;

@@ -2,8 +2,8 @@
 
 namespace frame_driver {
 
-// Limits the address space to a little more than is in use and takes every
-// block the heap can still give, down to the smallest.
+// Limits the address space to a little more than is in use and allocates
+// every block the heap can still provide, down to the smallest.
 void Exhaust_Heap();
 
 // The first page of the heap, where the C library's allocator keeps its

@@ -95,12 +95,12 @@ int main(int argc, char** argv) {
   bool first = true;
   while (written < wanted) {
     Fill_Line(random, line, Line_Length(random));
-    // The last line goes in without its terminator, so it must not be
+    // The last line is written without its terminator, so it must not be
     // empty: an input that ends in a terminator has no empty line after it.
     if (line.empty() && written + 1 >= wanted) line.assign(1, 'x');
     // A page mark right after a terminator is dropped by the copy, and so
-    // is an FF that a line begins with there: such a line gets a page mark
-    // in front, so that exactly that one goes.
+    // is an FF that a line begins with there: such a line is preceded by a
+    // page mark, so that exactly that one is dropped.
     if (!first && (random.Below(100) == 0 || (!line.empty() && line.front() == '\f'))) {
       input.Put("\f", 1);
       ++written;

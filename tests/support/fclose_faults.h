@@ -1,8 +1,8 @@
 // Drivers whose fclose of one of their two files faults once it has
 // returned, as a fault late in the C library's own close would: in the
-// driver's close, and in the closing after a failure. The Linux frame
-// driver and the Windows fault driver both run them; each links its calls
-// of fclose to the wrapper here (the linker's --wrap).
+// driver's close, and in the close of the open files after a failure. The
+// Linux frame driver and the Windows fault driver both run them; each links
+// its calls of fclose to the wrapper here (the linker's --wrap).
 #pragma once
 
 #include <cstdio>
@@ -20,7 +20,7 @@ std::span<const Driver> Fclose_Fault_Drivers();
 text_files::Text_File Output_With_Lines();
 // An input of two lines, open and read from, as input.txt. Opened before
 // the made file, as input.txt is before output.txt, it is closed after it
-// by the closing.
+// when the open files are closed after a failure.
 text_files::Text_File Input_Read_From();
 
 }  // namespace frame_driver

@@ -13,19 +13,19 @@ namespace test_support {
 // Makes a FIFO at path that every user may open.
 void Make_Fifo(const std::filesystem::path& path);
 
-// Writes all of bytes to descriptor, and says whether all went through: it
-// stops early when the reader has gone.
+// Writes all of bytes to descriptor, and returns whether all were written:
+// it stops early when the reader has closed its end.
 bool Write_All(int descriptor, std::string_view bytes);
 
-// Writes bytes into the FIFO at path once a reader opens it, then ends the
-// FIFO. With echoed, the FIFO stays open after its bytes until *echoed is
-// true: a producer that waits for its lines to come back. A reader that
-// stops early ends the writer, not the tests.
+// Writes bytes into the FIFO at path once a reader opens it, then closes
+// its end. With echoed, the FIFO stays open after its bytes until *echoed is
+// true: a producer that waits for its lines to be echoed. A reader that
+// closes early ends the writer, not the tests.
 class Fifo_Feeder {
  public:
   Fifo_Feeder(std::filesystem::path path, std::string bytes,
               const std::atomic<bool>* echoed = nullptr);
-  // Stops waiting, for a reader or for the echo, and lets the writer end.
+  // Stops waiting, for a reader or for the echo, so the writer thread exits.
   ~Fifo_Feeder();
   Fifo_Feeder(const Fifo_Feeder&) = delete;
   Fifo_Feeder& operator=(const Fifo_Feeder&) = delete;

@@ -7,10 +7,10 @@
 
 namespace test_support {
 
-// The file at path holds bytes and nothing else; a failure throws.
+// Writes the file at path to hold exactly bytes; throws on failure.
 void Write_File(const std::filesystem::path& path, std::string_view bytes);
-// Every byte of the file at path; nothing when nothing is there, and a
-// throw when what is there cannot be read.
+// Every byte of the file at path; nullopt when no file exists, and throws
+// when one exists but cannot be read.
 std::optional<std::string> Read_File(const std::filesystem::path& path);
 
 }  // namespace test_support

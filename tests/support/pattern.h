@@ -6,7 +6,7 @@
 namespace test_support {
 
 // Ordinary bytes whose period (37) lines up with no chunk or buffer size
-// of the reader, so that a piece delivered twice, lost or out of place shows.
+// of the reader, so that a chunk delivered twice, lost or misordered shows.
 std::string Pattern(std::size_t length);
 
 }  // namespace test_support

@@ -15,7 +15,7 @@ int Load_From(const volatile int* address);
 // Uses at least bytes of stack, then returns.
 int Use_Stack(std::size_t bytes);
 // Calls the code at address, which faults before it runs an instruction
-// where address holds no code: the unwinder finds nothing to walk there.
+// where address maps no code: the unwinder finds no frame to unwind there.
 void Call(std::uintptr_t address);
 
 // Two pages that may be read and written but not run, and the address of
@@ -24,7 +24,7 @@ std::uintptr_t Data_Pages();
 // The address offset bytes below a page that may be read, in a page that
 // may not.
 const volatile int* Below_Readable_Page(std::size_t offset);
-// A page that may not be touched, nor the one above it.
+// A page with no access at all, nor the one above it.
 std::uintptr_t Unmapped_Page();
 
 // The C library's own code faulting: a stream write from memory that

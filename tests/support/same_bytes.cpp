@@ -8,7 +8,7 @@ namespace test_support {
 
 namespace {
 
-// Enough to place the difference in its line, few enough to keep each
+// Enough to locate the difference within its line, few enough to keep each
 // line of the message short whatever the bytes are.
 constexpr std::size_t Shown_Before = 16;
 constexpr std::size_t Shown = 48;

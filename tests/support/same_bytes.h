@@ -1,4 +1,4 @@
-// The suites' one way to compare bytes: a difference is told by the
+// The suites' one way to compare bytes: a difference is reported as the
 // lengths, the first byte that differs and the bytes around it, escaped,
 // so that a failure with inputs of megabytes still reads in a few lines.
 #pragma once

@@ -11,7 +11,7 @@ namespace fs = std::filesystem;
 
 namespace {
 
-// A directory of a name not taken before, made in the temporary directory.
+// A directory with a name not yet in use, created in the temporary directory.
 fs::path Fresh_Directory() {
   static constexpr std::string_view Letters = "abcdefghijklmnopqrstuvwxyz0123456789";
   std::random_device seed;

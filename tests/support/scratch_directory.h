@@ -11,10 +11,10 @@ inline constexpr std::string_view Input_Name = "input.txt";
 inline constexpr std::string_view Output_Name = "output.txt";
 
 // A fresh temporary directory, removed with everything in it when the object
-// goes (permissions are restored first, so that nothing a test locked stays
-// behind). It can be entered by every user; writing in it is left to its
-// owner. As the current directory, it is that for the object's life, so that
-// relative names land in it.
+// is destroyed (permissions are restored first, so that nothing a test
+// locked survives it). Every user may enter it; only its owner may write in
+// it. As the current directory, it stays current for the object's lifetime,
+// so that relative names resolve into it.
 class Scratch_Directory {
  public:
   enum class Use { Apart, As_Current_Directory };
@@ -44,7 +44,7 @@ class Scratch_Directory {
 
  private:
   std::filesystem::path path_;
-  // Where the current directory was, when this one took its place.
+  // The current directory before this one replaced it.
   std::optional<std::filesystem::path> previous_;
 };
 

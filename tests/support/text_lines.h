@@ -1,6 +1,6 @@
 // A line of a test's own text, written the way the copy writes every line:
-// through the Put_Line that writes a line a read gave, so that tests and
-// drivers go through the program's one writing path.
+// through the Put_Line overload that writes a line returned by a read, so
+// that tests and drivers go through the program's one write path.
 #pragma once
 
 #include <string_view>

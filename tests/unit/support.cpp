@@ -70,7 +70,7 @@ ssize_t Write_To_Log(void* cookie, const char* bytes, std::size_t size) {
   return static_cast<ssize_t>(size);
 }
 
-// Root becomes nobody, for good: its groups, then its group, then its user.
+// Root becomes nobody, permanently: its groups, then its group, then its user.
 // Any other user already is unprivileged.
 bool Dropped_To_Unprivileged_User() {
   constexpr uid_t Unprivileged = 65534;
@@ -90,8 +90,8 @@ int Close_Log(void* cookie) {
   return 0;
 }
 
-// What work, run in a child process, answers; a child that ends without a
-// word fails the test.
+// What work, run in a child process, reports; a child that exits without
+// reporting fails the test.
 std::string Answer_Of_Child(const std::function<std::string()>& work) {
   int channel[2];
   if (pipe(channel) != 0) Fail("pipe");
@@ -153,7 +153,7 @@ std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>&
 }
 
 std::string Whole_Line(text_files::Text_File file) {
-  // Storage of its own for each line, unlike the copy's one line for all.
+  // A buffer of its own for each line, unlike the copy's one buffer for all.
   text_files::Line line;
   text_files::Get_Line(file, line);
   return std::string(line.View());
@@ -186,7 +186,7 @@ Opened_Input::Opened_Input(Input_Kind kind, std::string bytes) {
 
 Opened_Input::~Opened_Input() {
   // Closing the reading end first lets a writer still blocked on a full
-  // FIFO end.
+  // FIFO return.
   if (file_ != nullptr) text_files::Close(file_);
 }
 
@@ -228,7 +228,7 @@ std::FILE* Recording_Stream(Stream_Log& log, const char* mode) {
 
 text_files::Text_File Record_Around(std::FILE* stream, text_files::File_Mode mode) {
   // The layer makes the record itself, for a scratch file opened in the
-  // direction of mode; the recording stream then takes the file's place.
+  // direction of mode; the recording stream then replaces the file's.
   char path[] = "/tmp/linecopy-record-XXXXXX";
   const int descriptor = mkstemp(path);
   if (descriptor < 0) Fail("mkstemp");

@@ -49,7 +49,7 @@ inline auto Failed_With(const failures::Exception_Data& kind,
 }
 
 // The message of a failure found by a check without a system text: the
-// place of the check in the sources.
+// source location of the check.
 inline const auto Source_Position = testing::MatchesRegex("[a-z_]+\\.cpp:[0-9]+");
 
 // The failure that action raised, or nothing when it returned.
@@ -64,13 +64,14 @@ std::optional<Failure> Failure_Of(Action&& action) {
 }
 
 // Runs action in a child process that has dropped to an unprivileged user
-// (when it runs as root; otherwise as it is), and brings back the failure
+// (when it runs as root; otherwise as it is), and returns the failure
 // that action raised there. A child that cannot drop its privileges fails
 // the test: permission cases must never pass by running as root.
 std::optional<Failure> Failure_As_Unprivileged_User(const std::function<void()>& action);
 // Why root cannot drop to an unprivileged user here, if it cannot: a
-// container may withhold the right to change users, or map no such user. A
-// child tries it, so that a permission case skips with the machine's answer.
+// container may withhold the capability to change users, or map no such
+// user. A child tries it, so that a permission case skips with the
+// machine's answer.
 std::optional<std::string> Unprivileged_User_Not_Given();
 
 using test_support::Pattern;
@@ -88,8 +89,8 @@ inline constexpr Scratch_Directory::Use As_Current_Directory =
 
 // A whole line read with the layer's whole-line read.
 std::string Whole_Line(text_files::Text_File file);
-// Puts bytes into line in two steps, as a whole-line read grows a line
-// across its rooms.
+// Puts bytes into line in two steps, as a whole-line read grows a line's
+// capacity between writes into it.
 void Fill_Line(text_files::Line& line, std::string_view bytes);
 
 enum class Input_Kind { Regular_File, Pipe };
@@ -106,7 +107,7 @@ class Opened_Input {
   Opened_Input& operator=(const Opened_Input&) = delete;
 
   text_files::Text_File File() const { return file_; }
-  // Where the stream stands, pushed-back bytes counted; regular files only.
+  // The stream's position, pushed-back bytes counted; regular files only.
   long Position() const;
 
  private:
@@ -115,15 +116,15 @@ class Opened_Input {
   text_files::Text_File file_ = nullptr;
 };
 
-// Every line the whole-line read gives, and the failure that ended them.
+// Every line the whole-line read returns, and the failure that ended them.
 struct Lines_Read {
   std::vector<std::string> lines;
   std::optional<Failure> end;
 };
 
 Lines_Read Read_Every_Line(text_files::Text_File file, std::size_t at_most = 100);
-// The same, each line read into one line's storage in place of the last;
-// also checks that the terminator stands behind each line there.
+// The same, each line read into one line buffer, replacing the last; also
+// checks that the terminator stands behind each line there.
 Lines_Read Read_Every_Line_Into_One(text_files::Text_File file, std::size_t at_most = 100);
 
 // What a recording stream saw, and how it is told to fail.

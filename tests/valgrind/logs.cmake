@@ -1,4 +1,4 @@
-# The logs of memcheck's runs of the program, one a run.
+# The logs of memcheck's runs of the program, one per run.
 # Run as: cmake -DLOGS=<folder> -DSTEP=clear|check -P logs.cmake
 # clear: empties the folder. check: fails, showing what memcheck reported,
 # when any log holds something.

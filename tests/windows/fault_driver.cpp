@@ -1,5 +1,5 @@
 // A stand-in for the copy driver in the Windows build: the run frame around
-// it is the one of the real program, and RUN_FRAME_DRIVER chooses the fault
+// it is the real program's, and RUN_FRAME_DRIVER chooses the fault
 // it makes, from its own table or from the table of single x86
 // instructions that the Linux frame driver runs too; the drivers that write
 // lines write them to RUN_FRAME_FILE, as the Linux ones do. Every driver runs
@@ -49,7 +49,7 @@ void Write_Lines_To_Made_File() {
 // is then made unreadable: the C runtime's flush, which turns each LF into
 // CR LF as it reads the buffer, faults there. A handler of the driver's,
 // ahead of the program's, makes the buffer readable again at that first
-// fault and passes it on, so that the exit can still write the lines out.
+// fault and passes it on, so that exit can still flush the lines.
 constexpr std::size_t Buffer_Size = 4096;
 char* faulting_buffer = nullptr;
 
@@ -86,12 +86,12 @@ void Write_Lines_Through_A_Buffer_That_Faults_Once() {
   }
 }
 
-// "first", then a line of 1,000 bytes, which goes out in two writes: its
+// "first", then a line of 1,000 bytes, which takes two writes: its
 // first 488 bytes, then the last 512 with the terminator. The made file's
-// buffer takes the first line, the first write and 100 bytes of the
-// second; the rest of its page may only be read, and the page behind that
-// not at all, so that the C runtime's copy into the buffer faults below no
-// readable memory. "third" is never written.
+// buffer holds the first line, the first write and 100 bytes of the
+// second; the rest of its page is read-only, and the page above it
+// inaccessible, so that the C runtime's copy into the buffer faults below
+// no readable memory. "third" is never written.
 void Fault_In_The_Second_Write_Of_A_Long_Line() {
   const char* name = std::getenv("RUN_FRAME_FILE");
   if (name == nullptr) std::abort();

@@ -27,8 +27,8 @@ Frame_Case Raised(const char* driver, std::string_view raised) {
 
 // The fault is unwound, in the driver's close and in the closing alike;
 // the made file holds its two lines. The C runtime's fclose frees through
-// calls of its own, which no program can follow, so the faults come after
-// it only.
+// calls of its own, which no program can intercept, so the faults come
+// after it only.
 Frame_Case After_Fclose(const char* driver, std::string_view raised) {
   return {.name = driver,
           .driver = driver,
@@ -64,13 +64,12 @@ std::vector<Frame_Case> Windows_Fault_Cases() {
            .driver = "fault_in_frame_with_clean_up",
            .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO"),
            .standard_output = "inner clean-up\nclean-up\n"},
-          // Where the unwinder has nothing to walk, as after a call through a
-          // null pointer or into data, the failure still leaves through every
-          // frame's clean-up actions and completes the open file.
+          // Where the unwinder has nothing to unwind, as after a call through
+          // a null pointer or into data, the failure still unwinds through
+          // every frame's clean-up actions and completes the open file.
           After_Lines("null_call", "null_call",
                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
-          // The lower of two pages that may be read: the row of a stack
-          // overflow.
+          // The lower of two readable pages: the row of a stack overflow.
           After_Lines("data_call", "data_call",
                       "raised STORAGE_ERROR : stack overflow or erroneous memory access"),
           // The C runtime's own code faults, and its frames are unwound too.
@@ -82,14 +81,14 @@ std::vector<Frame_Case> Windows_Fault_Cases() {
                       "raised PROGRAM_ERROR : EXCEPTION_ACCESS_VIOLATION"),
           // The C runtime's flush faults in the program-end closing, once:
           // the failure of that close is reported, whatever came first, and
-          // the exit writes the buffer out.
+          // exit flushes the buffer.
           After_Lines("closing_flush_faults_after_raise", "closing_flush_faults_after_raise",
                       "raised PROGRAM_ERROR : finalize/adjust raised exception"),
           After_Lines("closing_flush_faults_after_c_runtime_fault",
                       "closing_flush_faults_after_c_runtime_fault",
                       "raised PROGRAM_ERROR : finalize/adjust raised exception"),
           // The second of a long line's two writes faults in the C
-          // runtime: the line's first part went out and stays as it went,
+          // runtime: the line's first part was written and stays as written,
           // without a terminator behind it.
           {.name = "second_write_of_a_long_line_faults",
            .driver = "second_write_of_a_long_line_faults",
@@ -133,7 +132,7 @@ TEST_P(Fault, Ends_The_Program_As_Its_Row_Says) {
   Scratch_Directory directory;
   const Run_Result result = e2e::Run(directory, row.options);
   EXPECT_EQ(result.exit_status, row.exit_status) << testing::PrintToString(result);
-  // wine tells of a fault left to the system in words of its own.
+  // wine reports a fault left to the system in words of its own.
   if (row.standard_error.empty()) {
     EXPECT_EQ(result.standard_error.find("raised"), std::string::npos)
         << Escaped(result.standard_error);

@@ -1,7 +1,7 @@
-// The fault sweep of the Windows build: linecopy_faults.exe, each call
-// site of a copy made to fail in turn, once and for good, each run held to
-// the judge that the Linux sweep shares (sweep_judge.h). A call site
-// is failed where the copy first reaches it with each thing it works on (a
+// The fault sweep of the Windows build: linecopy_faults.exe, each call site
+// of a copy made to fail in turn, once and persistently, each run checked
+// by the judge that the Linux sweep shares (sweep_judge.h). A call site is
+// failed where the copy first reaches it with each thing it works on (a
 // query of a standard stream is not one of input.txt), not at every later
 // pass, so that the sweep stays within its budget under wine. Some inputs
 // are also copied with a fault planted in the first write to output.txt,
@@ -31,7 +31,7 @@ const std::string Planted_Fault_Report = "\nraised PROGRAM_ERROR : EXCEPTION_ACC
 const Sweep_Input Inputs[] = {
     {"one_line", "one line\n", Earlier_Output},
     {"one_line_fault_planted", "one line\n", Earlier_Output, {}, true, Planted_Fault_Report},
-    // The line storage grows, and the last line has no terminator.
+    // The line buffer grows, and the last line has no terminator.
     {"long_lines_unterminated", Long_Lines, std::nullopt},
     {"long_lines_unterminated_fault_planted",
      Long_Lines,
@@ -57,7 +57,7 @@ Observed Run_Copy(const Sweep_Input& input, std::size_t fail_at, const char* mod
   if (input.earlier_output) directory.Write_Output(*input.earlier_output);
   Scratch_Directory traces;
   const std::filesystem::path trace_path = traces.Path_Of("trace");
-  // The program inherits the environment; an empty value takes a name out.
+  // The program inherits the environment; an empty value removes a name.
   _putenv_s("LINECOPY_FAULT_AT", std::to_string(fail_at).c_str());
   _putenv_s("LINECOPY_FAULT_MODE", mode);
   _putenv_s("LINECOPY_FAULT_TRACE", trace_path.string().c_str());

@@ -13,11 +13,11 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// MAX_PATH: the room for a path and its NUL, and the most bytes of a name
-// as given.
+// MAX_PATH: the buffer size for a path and its NUL, and the most bytes of a
+// name as given.
 constexpr std::size_t Longest_Name = 260;
 
-// Every character here takes one unit: none lies beyond the first plane.
+// Every character here is one UTF-16 unit: none lies beyond the first plane.
 std::size_t Utf_16_Units(std::string_view utf_8) {
   return static_cast<std::size_t>(std::count_if(utf_8.begin(), utf_8.end(), [](char byte) {
     return (static_cast<unsigned char>(byte) & 0xC0) != 0x80;
@@ -54,7 +54,7 @@ fs::path In_Utf_8(std::string_view name) {
   return std::u8string(name.begin(), name.end());
 }
 
-// Folders that take the wanted length in UTF-16 units, up to 258, the
+// Folders whose paths have the wanted length in UTF-16 units, up to 258, the
 // longest working folder that a process can be started in.
 std::vector<Folder_Case> Folder_Cases() {
   std::vector<Folder_Case> cases = {

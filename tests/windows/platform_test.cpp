@@ -1,5 +1,5 @@
 // The Windows side of the platform layer, run under wine: names as UTF-8
-// into the wide-character calls, full names, opening without emptying, the
+// into the wide-character calls, full names, opening without truncating, the
 // query of a stream's kind and identity, the error texts, the memory probe
 // and the blocks that grow in place.
 #include <fcntl.h>
@@ -74,8 +74,8 @@ TEST_F(In_Scratch_Folder, Full_Name_Of_A_Relative_Name_Puts_The_Current_Folder_I
   EXPECT_TRUE(full->ends_with("\\sub\\name.txt")) << *full;
 }
 
-// The full name takes the room it needs: more than MAX_PATH bytes in UTF-8
-// though fewer units in UTF-16, or more than MAX_PATH units.
+// The full name gets a buffer as large as it needs: more than MAX_PATH
+// bytes in UTF-8 though fewer units in UTF-16, or more than MAX_PATH units.
 TEST(Full_Name, Is_Formed_Beyond_Max_Path) {
   std::string upper = "C:\\";
   std::string lower = "c:\\";
@@ -130,8 +130,8 @@ using test_support::Read_File;
 using test_support::Same_Contents;
 using test_support::Write_File;
 
-// Opened for writing, a file keeps its bytes until it is emptied, and then
-// takes lines in text mode.
+// Opened for writing, a file keeps its bytes until it is truncated, and then
+// is written in text mode.
 TEST_F(In_Scratch_Folder, Open_Stream_For_Writing_Empties_Only_On_Request) {
   Write_File(L"plain.txt", "old text\r\n");
   std::FILE* stream = platform::Open_Stream("plain.txt", Write);
@@ -175,8 +175,8 @@ TEST_F(In_Scratch_Folder, Query_File_Identifies_A_Disk_File_By_Its_Handle) {
   EXPECT_FALSE(platform::Same_File(*plain.status.identity, *other.status.identity));
 }
 
-// An empty file is not emptied again, so it must be told from one with
-// bytes in it.
+// An empty file is not truncated again, so it must be distinguished from
+// one with bytes in it.
 TEST_F(In_Scratch_Folder, Query_File_Tells_Whether_A_Disk_File_Is_Empty) {
   Write_File(L"empty.txt", "");
   Write_File(L"plain.txt", "a\n");
@@ -239,8 +239,8 @@ TEST(Is_Readable, Only_Committed_Memory_That_May_Be_Read) {
   }
 }
 
-// A block grows where it is, so that its bytes are never held twice; one
-// that cannot be had leaves the block as it was.
+// A block grows in place, so that its bytes are never copied; a growth
+// that fails leaves the block as it was.
 TEST(Grow_Block, Grows_In_Place_Up_To_The_Most_And_Keeps_Its_Bytes) {
   constexpr std::size_t Most = std::size_t{1} << 30;
   char* const block = platform::Grow_Block(nullptr, 100, Most);

@@ -30,7 +30,8 @@ namespace {
 using Clock = std::chrono::steady_clock;
 using test_support::Write_All;
 
-// Both ends close on exec, so the program sees only what is put on 0, 1, 2.
+// Both ends close on exec, so the program sees only what is duplicated onto
+// 0, 1, 2.
 struct Pipe {
   int read = -1;
   int write = -1;
@@ -83,10 +84,10 @@ bool Devices_Hidden() {
          mount("none", "/dev", "tmpfs", 0, nullptr) == 0;
 }
 
-// For root, takes the capabilities that pass over file permissions out of
-// what the next program gets: out of the bounding set, which decides what
-// root has after exec, and out of the inheritable set, which would bring
-// them in again. Any other user has no such power to give up.
+// For root, drops the capabilities that override file permissions from
+// what the next program gets: from the bounding set, which limits what
+// root has after exec, and from the inheritable set, which would grant
+// them again. Any other user has no such privilege to drop.
 bool Give_Up_Permission_Override() {
   if (geteuid() != 0) return true;
   constexpr int Overriding[] = {CAP_DAC_OVERRIDE, CAP_DAC_READ_SEARCH};
@@ -100,9 +101,9 @@ bool Give_Up_Permission_Override() {
   return syscall(SYS_capset, &header, sets) == 0;
 }
 
-// Runs in the forked child: only system calls from here to exec, and
-// nothing taken from the heap, whose allocator the child may not use where
-// the test process has threads; so everything it needs comes made.
+// Runs in the forked child: only system calls from here to exec, and no
+// heap allocation, since the child may not use the allocator where the
+// test process has threads; so everything it needs is prepared beforehand.
 [[noreturn]] void Become_Program(const char* working_directory, const Run_Options& options,
                                  const Pipe& input, const Pipe& output, const Pipe& error,
                                  const Pipe& broken, const char* terminal, int report,
@@ -145,8 +146,9 @@ bool Give_Up_Permission_Override() {
   } else if (options.standard_output == Standard_Output::Onto_Output) {
     new_output = open(Output_Name.data(), output_flags | O_CLOEXEC, 0644);
   } else if (options.standard_output == Standard_Output::Terminal_Read_As_Input) {
-    // The lines come back as they were written and what is typed is not
-    // shown again, so that standard output holds the program's bytes alone.
+    // Output processing off, so that the lines read back as they were
+    // written, and echo off, so that what is typed is not shown again:
+    // standard output holds the program's bytes alone.
     new_output = open(terminal, O_RDWR | O_NOCTTY | O_CLOEXEC);
     termios settings{};
     if (new_output < 0 || tcgetattr(new_output, &settings) != 0) fail();
@@ -227,9 +229,9 @@ void Record_Status(int status, Run_Result& result) {
   if (WIFSIGNALED(status)) result.terminating_signal = WTERMSIG(status);
 }
 
-// Whether a producer that waits for its bytes to come back on standard
+// Whether a producer that waits for its bytes to be echoed on standard
 // output waits no longer: they all came, or what came is not them, which
-// nothing shown later mends. A wrong copy thus ends at once, not at the
+// nothing shown later can repair. A wrong copy thus ends at once, not at the
 // time limit.
 bool Echo_Ended(std::string_view fed, std::string_view shown) {
   return shown.size() >= fed.size() || !fed.starts_with(shown);
@@ -265,7 +267,8 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   for (std::string& word : words) argv.push_back(word.data());
   argv.push_back(nullptr);
 
-  // The harness's own writes to a reader that has gone must fail, not kill it.
+  // The harness's own writes to a reader that has closed must fail, not kill
+  // it.
   signal(SIGPIPE, SIG_IGN);
   Pipe input = Make_Pipe();
   Pipe output = Make_Pipe();
@@ -339,9 +342,9 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   const Clock::time_point deadline = Clock::now() + options.time_limit;
   bool reaped = false;
   for (;;) {
-    // Once the program has ended, a descendant that kept its streams (an
-    // emulator's server, say) must not hold the run up: what is left is
-    // taken while it keeps coming.
+    // Once the program has ended, a descendant that inherited its streams
+    // (an emulator's server, say) must not block the run: what remains is
+    // read only while more keeps arriving.
     const int ready = poll(streams, 2, reaped ? 200 : 20);
     if (ready == 0 && reaped) break;
     for (int index = 0; index < 2; ++index) {
@@ -427,7 +430,7 @@ std::optional<std::string> Address_Space_Not_The_Programs() {
   }
   if (Built_With_Address_Sanitizer)
     return "the address sanitizer cannot start in a small address space";
-  // qemu's user mode takes the limit for itself and does not pass it on to
+  // qemu's user mode applies the limit to itself and does not pass it on to
   // the program it runs, which then never runs out.
   if (Under_Emulator()) return "the emulator does not hold the program to an address-space limit";
   return std::nullopt;

@@ -229,8 +229,8 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
     case Standard_Output::Terminal_Read_As_Input:
       break;
   }
-  // The ends that the program is not given close before it starts, so that
-  // it does not inherit them.
+  // The ends that the program is not given are closed before it starts, so
+  // that it does not inherit them.
   input.read.Close();
   output.write.Close();
   if (options.standard_error == Standard_Error::Closed) error.write.Close();
@@ -258,8 +258,8 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   }
   const Handle process(started.hProcess);
   CloseHandle(started.hThread);
-  // The program holds its ends now: each pipe ends when the program's end
-  // of it closes.
+  // The program owns its ends now: each pipe reaches its end when the
+  // program's end of it closes.
   given_input.Close();
   given_output.Close();
   error.write.Close();
@@ -302,8 +302,8 @@ bool On_Windows() {
   return true;
 }
 
-// The rights that a case may ask for are Linux's; the rows that ask for one
-// skip on Windows before they get here.
+// The privileges that a case may request are Linux's; the rows that request
+// one skip on Windows before they get here.
 std::optional<std::string> Right_Not_Given(const Run_Options&) {
   return std::nullopt;
 }

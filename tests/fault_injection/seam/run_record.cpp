@@ -30,7 +30,7 @@ struct Stream_Record {
 
 std::intptr_t Site_Offset(const void* site) {
   // The program may be loaded anywhere; an offset from a function of the
-  // same executable names the same place in every run.
+  // same executable names the same code address in every run.
   return reinterpret_cast<std::intptr_t>(site) - reinterpret_cast<std::intptr_t>(&Should_Fail);
 }
 

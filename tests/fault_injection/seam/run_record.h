@@ -1,7 +1,7 @@
 // What one run of the fault-injection build does at the platform boundary:
 // which call is made to fail, and a record of every call, of the streams
-// and descriptors still open and of the heap blocks still held when the
-// process ends.
+// and descriptors still open and of the heap blocks still allocated when
+// the process ends.
 //
 // The plan comes from the environment, which only this build reads:
 //   LINECOPY_FAULT_AT     the number of the call to fail, counted from 1;
@@ -9,8 +9,8 @@
 //   LINECOPY_FAULT_MODE   "once" (default): only that call fails;
 //                         "persist": every later call on the same target
 //                         fails too, as a full disk or a dead device would
-//   LINECOPY_FAULT_ERRNO  the error number that the failing call gives in
-//                         place of its own; absent or 0 for its own
+//   LINECOPY_FAULT_ERRNO  the error number that the failing call sets
+//                         instead of its own; absent or 0 for its own
 //   LINECOPY_FAULT_TRACE  the file that receives the record at exit
 #pragma once
 
@@ -28,7 +28,7 @@ namespace fault_injection {
 // that was set up after it; else the first counted call makes it.
 void Start_Record();
 
-// Counts the call and tells whether it is to fail. target names what the
+// Counts the call and returns whether it is to fail. target names what the
 // call works on: a file name, "stdin", "stdout", "stderr", "heap" or
 // "cwd". site is the address the call returns to.
 bool Should_Fail(const char* call, const std::string& target, const void* site);
@@ -39,15 +39,16 @@ void Fail_With(std::string_view call, Target_Class on = Target_Class::Any);
 // to fail: the error of its row.
 int Last_Error_Of(std::string_view call, Target_Class on = Target_Class::Any);
 
-// A descriptor that open gave, named until a stream takes it over.
+// A descriptor that open returned, named until a stream takes ownership of
+// it.
 void Descriptor_Opened(int descriptor, const char* name);
 void Stream_Opened(std::FILE* stream, const char* name, const char* mode);
 void Stream_Closed(std::FILE* stream);
 std::string Target_Of(std::FILE* stream);
 std::string Target_Of_Descriptor(int descriptor);
 bool Is_Output_Stream(std::FILE* stream);
-// What a stream or a named target is, as the table of call failures tells
-// them apart.
+// What a stream or a named target is, as the table of call failures
+// distinguishes them.
 Target_Class Class_Of(std::FILE* stream);
 Target_Class Class_Of(std::string_view target);
 

@@ -7,10 +7,10 @@
 // The real function is looked up in its DLL by name.
 //
 // Only calls made once main has started, and from the program's own code,
-// are counted: what the C runtime's start-up makes before it, and what the
-// C++ runtime and its thread library make for themselves (the exception
+// are counted: what the C runtime's start-up calls before it, and what the
+// C++ runtime and its thread library call for themselves (the exception
 // objects, their thread-local state), are none of the program's. A failure
-// looks the way the real call shows it: its result, errno or the last error
+// looks the way the real call reports it: its result, errno or the last error
 // of the call's row in the table of call failures, and for reads and writes
 // the stream's error indicator.
 //
@@ -59,10 +59,10 @@ using fault_injection::Should_Fail;
 using fault_injection::Target_Of;
 
 bool armed = false;
-// The name that the platform layer last made wide: the full name's calls
-// work on it.
+// The name that the platform layer last converted to a wide string: the
+// full name's calls work on it.
 std::string name_in_hand;
-// The seam's own bookkeeping takes memory too, which is no call of the
+// The seam's own bookkeeping allocates memory too, which is no call of the
 // program's.
 bool in_seam = false;
 
@@ -111,7 +111,7 @@ Function* Real(const wchar_t* module, const char* name) {
 #define KERNEL32 L"kernel32.dll"
 #define MSVCRT L"msvcrt.dll"
 
-// Which file a handle is of: the handles of the streams that were opened,
+// Which file a handle refers to: the handles of the streams that were opened,
 // and of the standard ones.
 std::map<HANDLE, std::string>& Handle_Names() {
   static std::map<HANDLE, std::string> names;
@@ -194,7 +194,7 @@ int __wrap_main(int count, char** arguments) {
   Handle_Names()[Handle_Of(0)] = "stdin";
   Handle_Names()[Handle_Of(1)] = "stdout";
   Handle_Names()[Handle_Of(2)] = "stderr";
-  // Runs before the record is written, which takes memory of its own.
+  // Runs before the record is written, which allocates memory of its own.
   std::atexit([] { armed = false; });
   armed = true;
   return __real_main(count, arguments);
@@ -341,7 +341,7 @@ FILE* Wrapped_wfdopen(int descriptor, const wchar_t* mode) {
   return stream;
 }
 
-// It gives the error and sets errno to it as well.
+// It returns the error and sets errno to it as well.
 errno_t Wrapped_chsize_s(int descriptor, __int64 size) {
   if (Fails("_chsize_s", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
     Fail_With("_chsize_s");

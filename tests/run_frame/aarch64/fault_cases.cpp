@@ -1,7 +1,7 @@
 // aarch64 raises two rows of the fault table by its own instructions: a
 // misaligned exclusive or atomic access, and an instruction that only a
 // higher exception level may run. An integer division never faults: a
-// division by zero gives 0 and the overflowing one gives the dividend, as
+// division by zero yields 0 and the overflowing one yields the dividend, as
 // the runs below show. No instruction turns single-stepping on at user
 // level. Those rows, like the ones that no processor raises on Linux, are
 // checked through the mapping alone.

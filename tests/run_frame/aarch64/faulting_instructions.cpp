@@ -17,7 +17,7 @@ namespace {
 
 // An exclusive load must be aligned on every aarch64, whatever the kernel
 // lets ordinary loads do. (A load-acquire need not be, where the processor
-// has the large-system extensions of v8.4; qemu holds it to alignment all
+// has the large-system extensions of v8.4; qemu enforces its alignment all
 // the same.)
 __attribute__((noinline)) int Misaligned_Exclusive_Load() {
   alignas(8) static const unsigned char bytes[16] = {};
@@ -32,7 +32,7 @@ __attribute__((noinline)) void Kernel_Register_Read() {
   asm volatile("mrs %0, sctlr_el1" : "=r"(value));
 }
 
-// Masks interrupts, which Linux keeps from user code.
+// Masks interrupts, which Linux forbids to user code.
 __attribute__((noinline)) void Interrupt_Mask_Write() {
   asm volatile("msr daifset, #2" ::: "memory");
 }
@@ -62,7 +62,7 @@ __attribute__((noinline)) void Illegal_Instruction_Sent_Before_A_Privileged_One(
                : "memory");
 }
 
-// The one division whose quotient does not fit; aarch64 gives the dividend.
+// The one division whose quotient does not fit; aarch64 yields the dividend.
 __attribute__((noinline)) int Overflowing_Division() {
   std::int32_t quotient;
   asm volatile("sdiv %w0, %w1, %w2" : "=r"(quotient) : "r"(INT_MIN), "r"(-1));

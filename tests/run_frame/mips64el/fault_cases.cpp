@@ -4,10 +4,10 @@
 // behind it for a zero divisor, and the overflowing quotient is left as it
 // comes. An addition that traps on a signed overflow is an integer
 // overflow. A misaligned access is an address error, raised before the
-// address is translated; Linux on a real processor mends misaligned
+// address is translated; Linux on a real processor fixes up misaligned
 // ordinary loads and stores itself, which these rows do not show. An
 // instruction of the kernel's (coprocessor 0) is an illegal instruction to
-// the system, which only decoding could tell apart, so it is left to the
+// the system, which only decoding could distinguish, so it is left to the
 // system as one.
 #include <csignal>
 

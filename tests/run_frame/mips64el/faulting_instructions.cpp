@@ -11,7 +11,7 @@ namespace frame_driver {
 
 namespace {
 
-// A load-linked must be aligned: the kernel mends misaligned ordinary
+// A load-linked must be aligned: the kernel fixes up misaligned ordinary
 // loads, not this one.
 __attribute__((noinline)) int Misaligned_Linked_Load() {
   alignas(8) static const unsigned char bytes[16] = {};

@@ -1,8 +1,8 @@
 // riscv64, with the generic forms of processor.cpp. An integer division
-// never faults: a zero divisor gives all ones and the overflowing quotient
+// never faults: a zero divisor yields all ones and the overflowing quotient
 // the dividend. A misaligned reserved load is an alignment fault. An
 // instruction of a higher privilege level is reported as an illegal
-// instruction, which only decoding could tell apart, so it is left to the
+// instruction, which only decoding could distinguish, so it is left to the
 // system as one.
 #include <csignal>
 

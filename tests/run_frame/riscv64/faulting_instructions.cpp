@@ -33,7 +33,7 @@ __attribute__((noinline)) void Breakpoint() {
   asm volatile("ebreak");
 }
 
-// The one division whose quotient does not fit; riscv64 gives the dividend.
+// The one division whose quotient does not fit; riscv64 yields the dividend.
 __attribute__((noinline)) int Overflowing_Division() {
   std::int32_t quotient;
   asm volatile("divw %0, %1, %2" : "=r"(quotient) : "r"(INT_MIN), "r"(-1));

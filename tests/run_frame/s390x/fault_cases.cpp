@@ -1,10 +1,10 @@
 // s390x, with the generic forms of processor.cpp: the kernel's signal codes
-// tell a division fault, a fixed-point overflow and a privileged operation
-// apart; nothing is decoded. A quotient overflow is reported as the same
-// fault as a division by zero, and given as one. The kernel gives a data
-// fault by the address of its page, so an access violation always looks
-// aligned, and one just below readable memory is taken for a stack
-// overflow. Under qemu the fixed-point overflow is never raised and a
+// distinguish a division fault, a fixed-point overflow and a privileged
+// operation; nothing is decoded. A quotient overflow is reported as the
+// same fault as a division by zero, and mapped as one. The kernel reports a
+// data fault with the address of its page, so an access violation always
+// looks aligned, and one just below readable memory is classified as a
+// stack overflow. Under qemu the fixed-point overflow is never raised and a
 // privileged operation is an illegal one: those rows skip there with the
 // reason.
 #include <csignal>
@@ -34,9 +34,9 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
        .standard_error = Report("raised PROGRAM_ERROR : EXCEPTION_PRIV_INSTRUCTION"),
        .not_under_emulator = "qemu reports an instruction of the kernel's as an illegal "
                              "operation, not a privileged one"},
-      // The kernel gives a data fault the address of its page, not of the
-      // access, so every access violation looks aligned; one just below
-      // readable memory is taken for a stack overflow.
+      // The kernel reports a data fault with the address of its page, not of
+      // the access, so every access violation looks aligned; one just below
+      // readable memory is classified as a stack overflow.
       {.name = "Unaligned_Load_Below_Readable_Memory",
        .driver = "unaligned_below_readable",
        .standard_error =

@@ -12,8 +12,8 @@ namespace frame_test {
 
 namespace {
 
-// Room for the three standard descriptors and one more, which the loader
-// needs for each library it opens; a pipe takes two.
+// A descriptor limit of four: the three standard descriptors and one more,
+// which the loader needs for each library it opens; a pipe takes two.
 e2e::Run_Options Without_Room_For_A_Pipe() {
   e2e::Run_Options options;
   options.descriptor_limit = 4;
@@ -25,7 +25,7 @@ e2e::Run_Options Without_Room_For_A_Pipe() {
 std::vector<Frame_Case> Processor_Fault_Cases() {
   std::vector<Frame_Case> cases = X86_Fault_Cases();
   std::vector<Frame_Case> own_cases = {
-      // The same fault as a zero divisor, told apart by the divisor.
+      // The same fault as a zero divisor, distinguished by the divisor.
       {.name = "Signed_Quotient_Overflow",
        .driver = "signed_quotient_overflow",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},

@@ -34,7 +34,7 @@ namespace {
 
 using platform::x86::Mode;
 
-// Where a case's page lies: anywhere, as the system places it (above 4 GiB
+// Where a case's page lies: anywhere, wherever the system maps it (above 4 GiB
 // in a 64-bit process), or below 4 GiB, where a 32-bit address reaches.
 enum class Reach { Anywhere, Below_4_GiB };
 

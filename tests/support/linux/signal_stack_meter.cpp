@@ -1,13 +1,13 @@
 // Measures how deep the fault handler reaches into its signal stack: loaded
 // into the program with LD_PRELOAD, it fills the writable part of the stack
-// that the program gives sigaltstack with a pattern, and on the way out of the process finds
-// the lowest byte that no longer holds it. Each end of the process (exit,
+// that the program passes to sigaltstack with a pattern, and as the process
+// exits finds the lowest byte that no longer holds it. Each end of the process (exit,
 // _exit, _Exit, raise, and the handler's restoring of a default action
 // before a fault ends it) appends a line "DEEPEST SIZE DRIVER" (bytes, and
 // the frame driver's name, if any) to the file that SIGNAL_STACK_METER_LOG
 // names; a process may append more than one, the last being its deepest.
 //
-// Under qemu it is the program's own library, given as qemu -E
+// Under qemu it is preloaded into the guest program, passed as qemu -E
 // LD_PRELOAD=...; the frame suite and the sweep run their programs with it
 // when the environment (or the emulator's command) carries it:
 //
@@ -48,7 +48,7 @@ void Append_Number(char*& at, std::size_t number) {
 }
 
 // Where the writable mapping that ends at top begins: the stack's lowest
-// part may be its guard, which takes no pattern.
+// page may be a guard page, which is left unfilled.
 std::uintptr_t Writable_Below(std::uintptr_t top) {
   std::FILE* maps = std::fopen("/proc/self/maps", "r");
   if (maps == nullptr) std::abort();

@@ -27,12 +27,12 @@ constexpr std::uintptr_t Margin = std::uintptr_t{2} * 1024;
 
 ULONG_PTR low = 0;
 ULONG_PTR high = 0;
-// The stretch that holds the pattern; the pages below it that were not yet
-// writable (guard pages) hold none.
+// The range filled with the pattern; the pages below it that were not yet
+// writable (guard pages) are left unfilled.
 std::uintptr_t filled_from = 0;
 std::uintptr_t filled_to = 0;
 
-// Every committed, writable stretch of [begin, end), in turn.
+// Every committed, writable region of [begin, end), in turn.
 template <typename Visit>
 void For_Each_Writable_Region(std::uintptr_t begin, std::uintptr_t end, Visit visit) {
   MEMORY_BASIC_INFORMATION region{};
