@@ -1,5 +1,5 @@
 // The process entry: start-up, the driver and shutdown, in this order, on a
-// stack of their own, with every failure that escapes them handed to the
+// stack of their own, with every failure that escapes them passed to the
 // failure report.
 #include <cerrno>
 #include <exception>

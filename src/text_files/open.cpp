@@ -67,7 +67,7 @@ using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
 }
 
 // A file is identified by querying the open stream, never by its name: any
-// number of names and links may lead to one file.
+// number of names and links may refer to one file.
 //
 // How a file is read depends on its kind (a page mark is skipped only in a
 // regular file), and whether it may be emptied on its kind and identity: one

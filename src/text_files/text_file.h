@@ -83,7 +83,7 @@ void New_Line(Text_File file, Count spacing = 1);
 
 // --- Reading --------------------------------------------------------------
 
-// The next whole line, whatever its length, into line in place of what it held,
+// The next whole line, whatever its length, into line replacing what it held,
 // reusing its buffer.
 void Get_Line(Text_File file, Line& line);
 // Fills item from the current line; returns the number of bytes stored. The
