@@ -27,7 +27,7 @@ const char* Refusal_Text(int error_number) {
   return text != nullptr ? text : "unknown error";
 }
 
-// A closed standard descriptor that cannot be reopened would be allocated to
+// A closed standard descriptor that cannot be occupied would be allocated to
 // input.txt or output.txt; the copy does not start then.
 [[noreturn]] void Report_Unsettled_Process(int error_number) {
   run_frame::Unhandled_Except_Handler(
@@ -95,7 +95,7 @@ int main(int, char**) {
   if (!platform::Prepare_Process()) Report_Unsettled_Process(errno);
   // Faults that nothing would catch could end the copy without a report and
   // with lines lost, so it does not start then. Set up before the driver's
-  // stack, so that the handler's own signal stack is allocated first.
+  // stack, so that the handler's own stack is set up first.
   if (const std::optional<platform::Set_Up_Failure> failure =
           platform::Catch_Processor_Faults(run_frame::Handle_Fault)) {
     Report_Set_Up_Failure("processor faults cannot be caught: ", *failure);

@@ -7,7 +7,7 @@
 // The switch is made with setcontext, and the way back is the caller's context
 // saved by getcontext, rather than with swapcontext: the address sanitizer
 // warns on standard error whenever swapcontext is used. It is notified of each
-// switch instead, through its fiber interface, which is linked weakly and so is
+// switch instead, through its fiber interface, which is declared weak and so is
 // absent from every other build.
 #include <ucontext.h>
 
