@@ -16,7 +16,7 @@ void main() {
     // untouched.
     Open(Input, File_Mode::In_File, "input.txt", "");
     Create(Output, File_Mode::Out_File, "output.txt", "");
-    // One line's storage serves every line.
+    // One line's buffer serves every line.
     Line line;
     for (;;) {
       Get_Line(Input, line);

@@ -23,9 +23,9 @@ consteval Exception_Data Kind(const char (&full_name)[N]) {
 
 inline constexpr int Max_Message_Length = 200;
 
-// A message of at most Max_Message_Length bytes held in place, so that a
-// failure can be made and reported without touching the heap. Text beyond
-// the limit is cut off.
+// A message of at most Max_Message_Length bytes held inline, so that a failure
+// can be created and reported without allocating from the heap. Text beyond the
+// limit is truncated.
 class Message_Text {
  public:
   Message_Text() = default;

@@ -21,7 +21,7 @@ inline constexpr Exception_Data End_Error = Kind("FAILURES.IO_FAILURES.END_ERROR
 
 }  // namespace io_failures
 
-// The message of every Storage_Error raised because the heap gave nothing.
+// The message of every Storage_Error raised because a heap allocation failed.
 inline constexpr std::string_view Heap_Exhausted = "heap exhausted";
 
 }  // namespace failures

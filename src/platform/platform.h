@@ -1,6 +1,6 @@
-// The services the program takes from the operating system, behind one
-// interface. Each platform has its own implementation (linux/, windows/);
-// the build picks one. Everything above this layer is platform-free.
+// The services the program uses from the operating system, behind one
+// interface. Each platform has its own implementation (linux/, windows/); the
+// build picks one. Everything above this layer is platform-free.
 #pragma once
 
 #include <cstddef>
@@ -18,26 +18,25 @@ namespace platform {
 
 enum class Direction : std::uint8_t { Read, Write };
 
-// The longest name, in bytes, that the program hands to the system: the
-// longest path that Windows takes without a prefix.
+// The longest name, in bytes, that the program passes to the system: the
+// longest path that Windows accepts without a prefix.
 inline constexpr std::size_t Longest_Name = 260;
 
-// Opens a stream by a name of at most Longest_Name bytes, in text mode
-// where the stream library tells text streams from binary ones: Read reads;
+// Opens a stream by a name of at most Longest_Name bytes, in text mode where
+// the stream library distinguishes text streams from binary ones: Read reads;
 // Write writes, and creates the file when it is missing. A file opened for
 // writing keeps its bytes until Empty_File, so that the caller can first
-// find out which file it is. nullptr with errno set on failure; a directory
-// is refused (as "is a directory") wherever the system refuses to open one
-// at all.
+// identify the file. nullptr with errno set on failure; a directory is refused
+// (as "is a directory") wherever the system refuses to open one at all.
 std::FILE* Open_Stream(const char* name, Direction direction);
-// Cuts the regular file that the writing stream leads to down to nothing.
+// Truncates to zero length the regular file that the writing stream refers to.
 // False with errno set on failure.
 bool Empty_File(std::FILE* stream);
 
-// The program uses a stream from its one thread alone. From now on no call
-// on the stream waits for another to let go of it, not even one that a
-// fault handler makes while the call it interrupted is inside the stream;
-// each platform says how. The streams of Open_Stream come that way already.
+// The program uses a stream from its one thread alone. From now on no call on
+// the stream waits for another to release its lock, not even one that a fault
+// handler makes while the call it interrupted is inside the stream; each
+// platform says how. Open_Stream returns its streams set up so already.
 void Use_From_One_Thread(std::FILE* stream);
 
 // The system's text for an error number, or nullptr where it has none.
@@ -45,20 +44,19 @@ const char* Error_Text(int error_number);
 
 // --- File-system queries --------------------------------------------------
 
-// A pipe, named or not, gives its reader what its writers wrote.
+// A pipe, named or not, returns to its reader what its writers wrote.
 enum class File_Kind : std::uint8_t { Regular, Directory, Pipe, Other };
 
-// Which file an open stream leads to, whatever names lead there: the file
+// Which file an open stream refers to, whatever names refer to it: the file
 // system's device and the file number, or the volume and the file index. A
-// volume of 0 is one that the system did not tell apart from others (wine
-// tells none for a handle that the process inherited).
+// volume of 0 is one that the system did not distinguish from others (wine
+// reports none for a handle that the process inherited).
 struct File_Identity {
   std::uint64_t volume = 0;
   std::uint64_t index = 0;
-  // For where a volume is not told: what every handle of the file shows
-  // alike and another file with the same index almost never does, its
-  // times and size, as long as nothing writes it between two queries (the
-  // copy does not).
+  // For where no volume is reported: what every handle of the file reports
+  // alike and another file with the same index almost never does, its times and
+  // size, as long as nothing writes it between two queries (the copy does not).
   std::uint64_t stamp = 0;
 };
 
@@ -71,46 +69,46 @@ inline bool Same_File(const File_Identity& one, const File_Identity& other) {
 }
 
 struct File_Status {
-  // 0 when the query succeeded; otherwise the system's error number, taken
+  // 0 when the query succeeded; otherwise the system's error number, recorded
   // when the query failed, and everything below keeps its default.
   int error_number = 0;
   File_Kind kind = File_Kind::Other;
   // For a regular file, whether it holds no bytes.
   bool is_empty = false;
-  // Nothing for what the system gives no identity (where devices, pipes and
+  // Empty for what the system reports no identity of (where devices, pipes and
   // the console have none).
   std::optional<File_Identity> identity;
 };
 
-// What the stream leads to.
+// What the stream refers to.
 File_Status Query_File(std::FILE* stream);
 
-// The absolute form of name, NUL-terminated, in a block of the heap that
-// the caller frees. nullptr with errno set when it cannot be formed
-// (ENOMEM when the heap cannot allocate it).
+// The absolute form of name, NUL-terminated, in a heap block that the caller
+// frees. nullptr with errno set when it cannot be formed (ENOMEM when the
+// allocation fails).
 char* Full_Name(const char* name);
 
 // --- Memory ---------------------------------------------------------------
 
-// A block of bytes that grows at its end, such as the storage of one long
-// line. Returns a block of at least size bytes that holds the bytes of
-// block (nullptr: a new block), which is not to be used again; nullptr with
-// errno set, and block as it was, when the memory cannot be allocated.
-// most is the greatest size that the block will ever be grown to. Growing
-// never holds the block's bytes twice, so that a line as long as the
-// memory left can still be read; each platform says how.
+// A block of bytes that grows at its end, such as the buffer of one long line.
+// Returns a block of at least size bytes that holds the bytes of block
+// (nullptr: a new block), which is not to be used again; nullptr with errno
+// set, and block as it was, when the memory cannot be allocated. most is the
+// greatest size that the block will ever be grown to. Growing never holds the
+// block's bytes twice, so that a line as long as the memory left can still be
+// read; each platform says how.
 char* Grow_Block(char* block, std::size_t size, std::size_t most);
 // Frees a block of Grow_Block.
 void Release_Block(char* block);
 
 // --- Process --------------------------------------------------------------
 
-// Settles what the rest of the program takes for granted of the process,
-// before the first file is opened; each platform says how it gets there:
+// Establishes what the rest of the program assumes of the process, before
+// the first file is opened; each platform says how:
 // - Each standard stream keeps a descriptor of its own, whether or not the
-//   process was started with it, so that no file opened later lands on
-//   one; on a standard stream that the process was started without, every
-//   read or write fails as on a closed one.
+//   process was started with it, so that no file opened later is
+//   allocated one; on a standard stream that the process was started
+//   without, every read or write fails as on a closed one.
 // - A write that the system refuses (to a pipe whose reader has gone, past
 //   a file-size limit) fails with an error instead of ending the process.
 // - The C++ runtime's exception state of the thread exists, so that the
@@ -123,27 +121,27 @@ void Release_Block(char* block);
 // fail so.
 bool Prepare_Process();
 
-// What a start-up step could not have: the stack of Run_On_Stack, or what
-// the fault handler needs.
+// Why a start-up step failed to allocate what it needs: the stack of
+// Run_On_Stack, or what the fault handler needs.
 struct Set_Up_Failure {
-  // Memory (the system's lack of it, ENOMEM); otherwise the step that the
-  // system refused, by the system's own name for it, and the refusal as an
-  // error number of the C library.
+  // Out of memory (ENOMEM); otherwise the step that the system refused, by the
+  // system's own name for it, and the refusal as an error number of the C
+  // library.
   bool no_memory = false;
   const char* step = "";
   int error_number = 0;
 };
 
-// Runs body on a call stack of size bytes, whatever the process's limits
-// say, and gives its result, or what kept such a stack from being had. The
-// stack ends in a guard area, so that running past it is a stack overflow
-// fault. Nothing else runs meanwhile.
+// Runs body on a call stack of size bytes, whatever the process's limits say,
+// and returns its result, or why such a stack could not be allocated. The stack
+// ends in a guard area, so that running past it is a stack overflow fault.
+// Nothing else runs meanwhile.
 std::variant<int, Set_Up_Failure> Run_On_Stack(std::size_t size, int (*body)());
 
 // --- Processor faults -----------------------------------------------------
 
-// The faults the program tells apart, numbered as Windows numbers its fault
-// codes, so that Windows can hand its codes over as they are; elsewhere the
+// The faults the program distinguishes, numbered as Windows numbers its fault
+// codes, so that Windows can pass its codes through unchanged; elsewhere the
 // platform translates its own signals into them.
 enum class Fault_Code : std::uint32_t {
   Datatype_Misalignment = 0x80000002,
@@ -164,17 +162,17 @@ struct Fault {
   std::uintptr_t address = 0;
 };
 
-// How the handler may leave a fault.
+// How the handler may exit from a fault.
 enum class Fault_Exit : std::uint8_t {
-  // The unwinder can walk from the faulting instruction: an exception
-  // thrown from the handler propagates from there, running the clean-up
-  // actions of every frame it leaves (code that may fault is built with
+  // The unwinder can unwind from the faulting instruction: an exception thrown
+  // from the handler propagates from there, running the clean-up actions of
+  // every frame it unwinds (code that may fault is built with
   // -fnon-call-exceptions for this).
   Unwind,
-  // The faulting code has no unwind information (a call through a null
-  // pointer, or into memory that holds no code), or is the C library's,
-  // whose frames only its own unwinder can leave: nothing may be thrown,
-  // and the handler ends the process itself.
+  // The faulting code has no unwind information (a call through a null pointer,
+  // or into memory that holds no code), or is the C library's, whose frames
+  // only its own unwinder can unwind: nothing may be thrown, and the handler
+  // ends the process itself.
   End_Here,
 };
 
@@ -188,14 +186,14 @@ enum class Fault_Exit : std::uint8_t {
 //   ending in a guard page, so that an overrun ends the process at once
 //   instead of writing over other memory. A fault inside it (in the
 //   unwinder that its exception starts, in the allocation of that
-//   exception, in the closing, in the report) comes back to it nested; it
+//   exception, in the closing, in the report) re-enters it nested; it
 //   must end such nesting itself.
 // - What it may do: allocate from the heap, use the streams, end the
 //   process, and throw where exit allows.
 // - What holds for that after a fault inside the C library, which is then
 //   entered again with the interrupted call never finished: nothing waits,
 //   since the process has one thread, and a lock that the interrupted call
-//   holds is not taken or is the thread's own to take again; a stream is
+//   holds is not acquired or is the thread's own to acquire again; a stream is
 //   used as the call left it, with every byte that the calls before it
 //   wrote kept for the exit to flush; and a heap that the interrupted call
 //   left inconsistent may be found so, and the C library then ends the
@@ -207,9 +205,9 @@ using Fault_Handler = void (*)(const Fault& fault, Fault_Exit exit);
 
 // From now on every processor fault of the calling thread goes to handler,
 // whatever the process inherited (fault signals blocked, on Linux); a fault
-// that the platform cannot describe by a code is left to it. Everything
-// that the handler's path needs is allocated here, at start-up, or the
-// failure is returned and faults are not to be counted on.
+// that the platform cannot describe by a code is left to it. Everything that
+// the handler's path needs is allocated here, at start-up, or the failure is
+// returned and faults are not to be relied on.
 std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler);
 
 // Whether the process may read the byte at address.

@@ -1,6 +1,6 @@
-// The end of every failure that nothing handled: the open files are
-// completed and closed, a two-line report goes to standard error, and the
-// process ends with status 1. Nothing here takes memory from the heap.
+// The end of every failure that nothing handled: the open files are completed
+// and closed, a two-line report goes to standard error, and the process exits
+// with status 1. Nothing here allocates from the heap.
 #include <cstdio>
 #include <cstdlib>
 
@@ -17,7 +17,8 @@ constexpr char Line_Feed = '\n';
 bool report_under_way = false;
 
 void Put_Char_Stderr(char byte) {
-  // A report that cannot be written is lost; the exit status still tells.
+  // A report that cannot be written is lost; the exit status still reports the
+  // failure.
   std::fputc(static_cast<unsigned char>(byte), stderr);
 }
 

@@ -15,8 +15,7 @@ Exception_Occurrence Failure(const failures::Exception_Data& kind, std::string_v
   return {&kind, failures::Message_Text{message}};
 }
 
-// A fault just below memory that may be read looks like a run past the end
-// of a stack.
+// A fault just below readable memory looks like a stack overflow.
 bool Looks_Like_Stack_End(std::uintptr_t address) {
   return address % 4 == 0 && platform::Is_Readable(address + Page_Size);
 }

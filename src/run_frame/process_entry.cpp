@@ -1,5 +1,5 @@
 // The process entry: start-up, the driver and shutdown, in this order, on a
-// stack of their own, with every failure that escapes them handed to the
+// stack of their own, with every failure that escapes them passed to the
 // failure report.
 #include <cerrno>
 #include <exception>
@@ -27,7 +27,7 @@ const char* Refusal_Text(int error_number) {
   return text != nullptr ? text : "unknown error";
 }
 
-// A closed standard descriptor that cannot be occupied would be taken by
+// A closed standard descriptor that cannot be occupied would be allocated to
 // input.txt or output.txt; the copy does not start then.
 [[noreturn]] void Report_Unsettled_Process(int error_number) {
   run_frame::Unhandled_Except_Handler(
@@ -35,9 +35,9 @@ const char* Refusal_Text(int error_number) {
                                                         Refusal_Text(error_number)}});
 }
 
-// A start-up step that could not have what it needs: memory is the heap
-// exhausted, as anywhere else; a refusal is named by what it keeps from
-// working, the step and the system's text.
+// A start-up step that failed: a failed allocation is the heap exhausted, as
+// anywhere else; a refusal is reported by what it disables, the step and the
+// system's text.
 [[noreturn]] void Report_Set_Up_Failure(const char* consequence,
                                         const platform::Set_Up_Failure& failure) {
   if (failure.no_memory) run_frame::Unhandled_Except_Handler(Heap_Exhausted_Failure);
@@ -94,8 +94,8 @@ int main(int, char**) {
   // Command-line arguments are accepted and ignored.
   if (!platform::Prepare_Process()) Report_Unsettled_Process(errno);
   // Faults that nothing would catch could end the copy without a report and
-  // with lines lost, so it does not start then. Before the driver's stack,
-  // so that the handler's own comes first.
+  // with lines lost, so it does not start then. Set up before the driver's
+  // stack, so that the handler's own stack is set up first.
   if (const std::optional<platform::Set_Up_Failure> failure =
           platform::Catch_Processor_Faults(run_frame::Handle_Fault)) {
     Report_Set_Up_Failure("processor faults cannot be caught: ", *failure);

@@ -53,19 +53,18 @@ void To_Stderr(char byte);
 
 // --- Processor faults -----------------------------------------------------
 
-// The failure that a processor fault becomes, on every platform; nothing
-// for a fault that is left to the platform. Named after the structured
-// exceptions of Windows, whose fault codes it maps: the Linux side
-// translates its signals into those codes first.
+// The failure that a processor fault becomes, on every platform; empty for a
+// fault that is left to the platform. Named after the structured exceptions of
+// Windows, whose fault codes it maps: the Linux side translates its signals
+// into those codes first.
 std::optional<failures::Exception_Occurrence> Map_SEH(const platform::Fault& fault);
 // The fault handler. The failure that the fault becomes propagates from the
-// faulting instruction where exit allows; otherwise, or when the fault
-// comes while another one is handed on (from the unwinder, the allocation
-// of the failure, the frames' clean-up actions), the first fault's failure
-// is reported from here. A fault in the program-end closing is reported
-// as a close that failed there, and a fault while a report is being
-// written ends the process with what has been written. Returns for a
-// fault that nothing maps.
+// faulting instruction where exit allows; otherwise, or when the fault arrives
+// while another one is propagating (from the unwinder, the allocation of the
+// failure, the frames' clean-up actions), the first fault's failure is reported
+// from here. A fault in the program-end closing is reported as a close that
+// failed there, and a fault while a report is being written ends the process
+// with what has been written. Returns for a fault that nothing maps.
 void Handle_Fault(const platform::Fault& fault, platform::Fault_Exit exit);
 // Whether the report of a failure is being written or the process is
 // ending after it: nothing more can be reported then.

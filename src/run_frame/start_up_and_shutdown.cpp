@@ -21,8 +21,8 @@ void (*finalize_library_objects)() = nullptr;
 bool library_exception_set = false;
 bool closing_under_way = false;
 
-// For as long as the closing closes files and raises its failure,
-// whichever way it is left.
+// For as long as the closing closes files and raises its failure, whether it
+// returns or unwinds.
 class Closing {
  public:
   Closing() { closing_under_way = true; }
@@ -56,9 +56,9 @@ void standard_library_final() {
 }
 
 void finalize_library() {
-  // The raise allocates its failure: should that fault (a heap whose
-  // bookkeeping a failed close left destroyed, say), the fault is still
-  // the closing's, whose report takes nothing from the heap.
+  // The raise allocates its exception: should that allocation fault (a heap
+  // whose bookkeeping a failed close corrupted, say), the fault is still the
+  // closing's, whose report allocates nothing from the heap.
   const Closing closing;
   try {
     text_files::Close_All_Open_Files();

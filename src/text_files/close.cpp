@@ -17,13 +17,12 @@ void Forget_As_Current(Text_File file) {
   }
 }
 
-// A line begun and not yet ended is ended, and an output file to which
-// nothing was written still holds a single line terminator. The standard
-// streams are exempt from the second rule: they stay silent when unused.
-// Put_Line leaves the column at 1 however its writes end, so the part of
-// a line that went out before a write of it failed or faulted stays
-// unterminated: a terminator behind it would make the cut line look whole
-// to a reader who checks the last byte.
+// A line begun and not yet ended is ended, and an output file to which nothing
+// was written still holds a single line terminator. The standard streams are
+// exempt from the second rule: they stay silent when unused. Put_Line leaves
+// the column at 1 however its writes end, so the part of a line written before
+// a write of it failed or faulted stays unterminated: a terminator behind it
+// would make the cut line look whole to a reader who checks the last byte.
 void Terminate_Line(Text_File file) {
   if (file->mode == File_Mode::In_File) return;
   const bool inside_a_line = file->column_number != 1;
@@ -33,14 +32,13 @@ void Terminate_Line(Text_File file) {
   if (inside_a_line || nothing_written) New_Line(file, 1);
 }
 
-// The buffer is written out before the stream is closed, through fflush,
-// for two reasons. A C library may take the stream off its list of open
-// streams before it flushes (glibc does): a fault inside that flush would
-// then cost the buffer, which the exit's flush of every listed stream
-// still writes after a fault in fflush. And a C library may forget a
-// flush that failed (glibc drops the buffer and its fclose then succeeds;
-// wine's closes the stream and says it went well), so the flush's error
-// is the close's.
+// The stream is flushed by fflush before fclose, for two reasons. A C library
+// may unlink the stream from its list of open streams before it flushes (glibc
+// does): a fault inside that flush would then lose the buffer, which the exit's
+// flush of every listed stream still writes after a fault in fflush. And a C
+// library may discard a flush that failed (glibc drops the buffer and its
+// fclose then succeeds; wine's closes the stream and returns success), so the
+// flush's error is returned as the close's.
 std::optional<int> Flush(std::FILE* stream) {
   if (std::fflush(stream) == 0) return std::nullopt;
   return errno;
@@ -56,17 +54,16 @@ std::optional<int> Close_Stream(std::FILE* stream) {
 void Close(Text_File& file) {
   Check_File_Open(file);
   Forget_As_Current(file);
-  // Should the terminator fail, the file stays open and listed.
+  // If the terminator's write fails, the file stays open and in the list.
   Terminate_Line(file);
 
-  // A fault inside the flush leaves the file listed: its stream is whole,
-  // and the program-end closing or the exit's flush still writes out what
-  // it holds.
+  // A fault inside the flush leaves the file in the list: its stream is intact,
+  // and the close at program end or the exit's flush still flushes its buffer.
   std::optional<int> close_error;
   if (!file->is_system_file) close_error = Flush(file->stream);
-  // Once fclose has begun, the stream may be freed at any point inside it:
-  // a fault there must not lead the program-end closing to this record,
-  // which would close the freed stream again.
+  // Once fclose has begun, it may free the stream at any point: a fault there
+  // must not lead the close at program end to this record, which would close
+  // the freed stream again.
   Unchain_File(file);
   if (!file->is_system_file) {
     const std::optional<int> fclose_error = Close_Stream(file->stream);

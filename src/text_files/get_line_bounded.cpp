@@ -14,23 +14,22 @@ namespace {
 using failures::Raise_At;
 using namespace failures::io_failures;
 
-// The places that one chunk step uses: the bytes it delivers, at most
-// Chunk, and the NUL that the stream's line read puts behind them.
+// The buffer size of one chunk read: the bytes it returns, at most Chunk, and
+// the NUL that fgets stores after them.
 constexpr int Chunk_Places = 80;
 constexpr int Chunk = Chunk_Places - 1;
 
 enum class Chunk_End { Line_Goes_On, Line_Ended };
 
 // Reads at most size - 1 bytes of the current line straight into item after
-// stored, where size places are left. The places were filled with line
-// terminators first, and the stream puts a NUL behind what it read, so the
-// bytes in front of that NUL are the line's and already where they belong,
-// and only a NUL in the last place means that every place was read.
-// Otherwise the first terminator found tells what happened: followed by
-// that NUL it is the input's own; if not, it is a filler found because the
-// input ended, with the NUL just in front of it. Only the byte after the
-// first terminator is looked at, so NUL bytes in the input pass as ordinary
-// characters.
+// stored, where size bytes of buffer are left. The buffer was filled with line
+// terminators first, and fgets stores a NUL after what it read, so the bytes
+// before that NUL are the line's and already in place, and only a NUL in the
+// last byte means that the whole buffer was read. Otherwise the first
+// terminator distinguishes the two ends: followed by that NUL it is the input's
+// own; if not, it is filler reached because the input ended, with the NUL just
+// before it. Only the byte after the first terminator is examined, so NUL bytes
+// in the input pass as ordinary characters.
 Chunk_End Get_Chunk(Text_File file, char* item, Count& stored, int size) {
   char* const chunk = item + stored;
   std::memset(chunk, Line_Terminator, size);
@@ -62,14 +61,14 @@ Count Get_Line(Text_File file, std::span<char> item) {
   Count stored = 0;
   if (item.empty()) return stored;
   char* const bytes = item.data();
-  // What is stored is told by a count, so room beyond the greatest count is
-  // left unused rather than let the narrowed size wrap.
+  // The number of bytes stored is returned as a Count, so buffer beyond the
+  // greatest Count is left unused rather than let the narrowed size wrap.
   Count left = static_cast<Count>(
       std::min(item.size(), static_cast<std::size_t>(std::numeric_limits<Count>::max())));
 
   if (Finish_Pending_Line(file)) return stored;
-  // The full chunks are read apart from the short last one, so that their
-  // fixed size lets their places be filled without a call.
+  // The full chunks are read separately from the short last one, so that their
+  // fixed size lets their buffer be filled without a call.
   for (; left >= Chunk_Places; left -= Chunk) {
     if (Get_Chunk(file, bytes, stored, Chunk_Places) == Chunk_End::Line_Ended) {
       Finish_Line(file);
@@ -81,7 +80,7 @@ Count Get_Line(Text_File file, std::span<char> item) {
     return stored;
   }
 
-  // One place is left: a single byte decides.
+  // One byte of buffer is left: a single byte read decides.
   const int byte = Getc(file);
   if (byte == EOF) {
     if (stored == 0) Raise_At(End_Error);

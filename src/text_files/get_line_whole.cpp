@@ -1,5 +1,5 @@
-// The whole-line read: bounded reads on room that doubles, until the line
-// is complete, all in one buffer that becomes the result.
+// The whole-line read: bounded reads of doubling size, until the line is
+// complete, all into one buffer that becomes the result.
 #include <algorithm>
 
 #include "text_files/internal.h"
@@ -27,7 +27,7 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest) {
     const Count stored = Get_Line(file, std::span<char>(line.End(), room));
     line.Append_Written(static_cast<std::size_t>(stored));
     if (static_cast<std::size_t>(stored) < room) return;
-    // The room is exactly full, so the line may go on.
+    // The read filled the buffer exactly, so the line may go on.
     if (Line_Ends_At_Full_Room(file)) return;
   }
 }

@@ -54,19 +54,19 @@ failures::Message_Text Errno_Message(std::string_view name, int error_number);
 // Device_Error with the system's text; clears the stream's indicators first
 // when a file is given.
 [[noreturn]] void Raise_Device_Error(Text_File file, int error_number);
-// Device_Error for a stream operation that failed without a system text,
-// named by the place of the check. The stream's indicators are cleared
-// first, as for a failed write, so that a caller who handles the failure
-// finds the stream as its next operation leaves it, not as this one did:
-// at the end of the input, that is End_Error.
+// Device_Error for a stream operation that failed without a system text, named
+// by the source location of the check. The stream's indicators are cleared
+// first, as for a failed write, so that a caller who handles the failure finds
+// the stream as its next operation leaves it, not as this one did: at the end
+// of the input, that is End_Error.
 [[noreturn]] void Raise_Stream_Error(Text_File file,
                                      std::source_location where = std::source_location::current());
 
 // --- Byte access ----------------------------------------------------------
 
-// Each line takes a Getc and an Ungetc for the page mark after its
-// terminator, so both are inline and only their failures are calls, raised
-// where each has a place of its own to name.
+// Each line costs a Getc and an Ungetc for the page mark after its terminator,
+// so both are inline and only their failures are calls, each raised from a
+// function of its own so that it names its own source location.
 [[noreturn]] void Raise_Getc_Failure(Text_File file);
 [[noreturn]] void Raise_Ungetc_Failure(Text_File file);
 
@@ -101,21 +101,21 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest);
 // --- Line ends -------------------------------------------------------------
 
 // Counts the line just read as ended (its terminator consumed, or the input
-// ended behind it) and takes the page mark that may follow the terminator.
+// ended behind it) and consumes the page mark that may follow the terminator.
 void Finish_Line(Text_File file);
-// Finishes the line when End_Of_File has taken its terminator; true then.
+// Finishes the line when End_Of_File has consumed its terminator; true then.
 bool Finish_Pending_Line(Text_File file);
-// For a whole-line read whose room the line has filled exactly: true, and
-// the line finished, when the line ends there.
+// For a whole-line read whose buffer the line has filled exactly: true, and the
+// line finished, when the line ends there.
 bool Line_Ends_At_Full_Room(Text_File file);
 
 // --- Records and the list of open files ------------------------------------
 
-// A record with the defaults of a fresh one, its mode and copies of
-// full_name and passed_name, in one block of the heap; Storage_Error when
-// there is none.
+// A record with the defaults of a fresh one, its mode and copies of full_name
+// and passed_name, in one heap allocation; Storage_Error when the allocation
+// fails.
 Text_File Make_Record(File_Mode mode, std::string_view full_name, std::string_view passed_name);
-// Gives back what Make_Record made.
+// Frees what Make_Record allocated.
 void Release_Record(Text_File file);
 
 void Chain_File(Text_File file);

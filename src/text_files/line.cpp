@@ -17,9 +17,9 @@ void Line::Free_Storage() noexcept {
   capacity_ = First_Capacity;
 }
 
-// Every size counts the place of the terminator too. The block grows
-// without holding the line's bytes twice, so that one long line takes about
-// its own length in memory.
+// Every size includes the terminator's byte. The block grows without holding
+// the line's bytes twice, so that one long line takes about its own length in
+// memory.
 void Line::Reallocate(std::size_t capacity) {
   char* const grown =
       platform::Grow_Block(Is_In_Place() ? nullptr : bytes_, capacity + 1, Longest_Line + 1);

@@ -14,11 +14,11 @@ inline constexpr std::size_t Longest_Line = std::numeric_limits<std::int32_t>::m
 // that every later one may.
 inline constexpr std::size_t First_Capacity = 500;
 
-// One line read from a file: its bytes, without the line terminator, in
-// storage of its own that is released with it. A terminator always stands
-// right behind the bytes, so that the line goes out with it from where it
-// is, without another copy. One line serves every line of a copy, so it is
-// neither copied nor moved.
+// One line read from a file: its bytes, without the line terminator, in a
+// buffer of its own that is freed with it. A terminator always stands right
+// behind the bytes, so that the line is written with it from its own buffer,
+// without another copy. One line serves every line of a copy, so it is neither
+// copied nor moved.
 class Line {
  public:
   Line() { bytes_[0] = Line_Terminator; }
@@ -30,17 +30,17 @@ class Line {
   // The bytes and the terminator behind them.
   std::string_view Terminated() const { return {bytes_, length_ + 1}; }
 
-  // Empties the line for the next one. Storage so large that keeping it
-  // would hold the memory of one long line for the rest of the copy is
-  // given back; any other is kept for the next line.
+  // Empties the line for the next one. A buffer so large that keeping it would
+  // hold the memory of one long line for the rest of the copy is freed; any
+  // other is kept for the next line.
   void Empty_For_Next_Line() {
     if (capacity_ > Kept_Capacity) Free_Storage();
     length_ = 0;
     bytes_[0] = Line_Terminator;
   }
 
-  // Makes room for at least capacity bytes, at most Longest_Line, keeping
-  // the ones held; raises Storage_Error when the storage cannot be had.
+  // Reserves at least capacity bytes, at most Longest_Line, keeping the ones
+  // held; raises Storage_Error when the allocation fails.
   void Ensure_Capacity(std::size_t capacity) {
     if (capacity > capacity_) Reallocate(capacity);
   }
@@ -58,15 +58,16 @@ class Line {
 
   bool Is_In_Place() const { return bytes_ == in_place_; }
   void Reallocate(std::size_t capacity);
-  // Back to the storage held in place; the bytes held are dropped.
+  // Frees the heap buffer and returns to the inline one; the bytes held are
+  // dropped.
   void Free_Storage() noexcept;
 
   char* bytes_ = in_place_;
   std::size_t length_ = 0;
-  // Not counting the place of the terminator, which is always there too.
+  // Not counting the terminator's byte, which is always reserved too.
   std::size_t capacity_ = First_Capacity;
-  // Most lines fit in the first room that a whole-line read offers; held in
-  // place, they cost no heap request.
+  // Most lines fit in the first bounded read of a whole-line read; held in this
+  // inline buffer, they cost no heap allocation.
   char in_place_[First_Capacity + 1];
 };
 

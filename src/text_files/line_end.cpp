@@ -1,7 +1,7 @@
-// Where a line ends: the line terminator, and in a regular file the page
-// mark right after it. A look-ahead may take these bytes before the line's
-// read has counted them; what it took is recorded in the handle's pending
-// flags, which are set, cleared and looked at only here.
+// Where a line ends: the line terminator, and in a regular file the page mark
+// right after it. A look-ahead may consume these bytes before the line's read
+// has counted them; what it consumed is recorded in the record's pending flags,
+// which are set, cleared and tested only here.
 #include <cstdio>
 
 #include "text_files/internal.h"
@@ -12,10 +12,10 @@ namespace {
 
 enum class After_Terminator { Input_Ended, Page_Mark, More_Input };
 
-// Reads the byte after a line terminator already taken. An FF there is a
-// page mark only in a regular file, and is consumed; any other byte is left
-// in the stream. End_Of_File looks here on a pipe too, where an FF is the
-// first byte of the next line.
+// Reads the byte after a line terminator already consumed. An FF there is a
+// page mark only in a regular file, and is consumed; any other byte is pushed
+// back into the stream. End_Of_File reads here on a pipe too, where an FF is
+// the first byte of the next line.
 After_Terminator Look_After_Terminator(Text_File file) {
   const int byte = Getc(file);
   if (byte == EOF) return After_Terminator::Input_Ended;
@@ -40,9 +40,9 @@ void Finish_Line(Text_File file) {
     Start_Page(file);
     return;
   }
-  // Only a regular file is read past the terminator: on a pipe or a
-  // terminal the byte after a line may come only once the line has been
-  // passed on.
+  // Only a regular file is read past the terminator: on a pipe or a terminal
+  // the byte after a line may arrive only once the line has been returned to
+  // the caller.
   if (file->is_regular_file && Look_After_Terminator(file) == After_Terminator::Page_Mark) {
     Start_Page(file);
   }
@@ -66,8 +66,8 @@ bool Line_Ends_At_Full_Room(Text_File file) {
     Ungetc(byte, file);
     return false;
   }
-  // Should the look-ahead take this line's terminator and find the end
-  // behind it, the line is finished here; otherwise the next bounded read
+  // If the look-ahead consumes this line's terminator and finds the end of
+  // input behind it, the line is finished here; otherwise the next bounded read
   // (or, at the longest length, the whole-line read's check) finds the
   // terminator pending and finishes the line.
   if (!End_Of_File(file)) return false;

@@ -36,8 +36,8 @@ const char* Same_File_Open_For_Reading(const platform::File_Identity& identity) 
   return nullptr;
 }
 
-// The full name's block, the record and the stream are each given back by
-// their owner whichever way the open ends, until the record is linked.
+// The full name's block, the record and the stream are each freed or closed by
+// their owner however the open ends, until the record is linked.
 struct Free_Block {
   void operator()(char* block) const { std::free(block); }
 };
@@ -66,12 +66,12 @@ using Stream_Owner = std::unique_ptr<std::FILE, Close_Stream>;
   Refuse(error_number == ENOENT ? Name_Error : Use_Error, Errno_Message(name, error_number));
 }
 
-// A file is told by what the system says of the open stream, never by its
-// name: any number of names and links may lead to one file.
+// A file is identified by querying the open stream, never by its name: any
+// number of names and links may refer to one file.
 //
-// How a file is read depends on what it is (a page mark is skipped only in
-// a regular file), and whether it may be emptied on what it is and which
-// file it is: one that cannot be told is neither read nor written.
+// How a file is read depends on its kind (a page mark is skipped only in a
+// regular file), and whether it may be emptied on its kind and identity: one
+// whose query fails is neither read nor written.
 void Refuse_Untold_Or_Directory(const char* name, const platform::File_Status& status) {
   if (status.error_number == ENOMEM) {
     Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);
@@ -83,10 +83,10 @@ void Refuse_Untold_Or_Directory(const char* name, const platform::File_Status& s
 void Refuse_Unusable_Input(const char* name, const platform::File_Status& status) {
   Refuse_Untold_Or_Directory(name, status);
   if (!status.identity) return;
-  // What standard output writes into the input comes back to be read when
-  // the input is a file or a pipe: the copy would read its own lines for
-  // ever, and a file written over would lose what has not been read. A
-  // terminal or the null device gives back nothing of what it is sent.
+  // What standard output writes into the input is read back when the input is a
+  // file or a pipe: the copy would read its own lines for ever, and a file
+  // written over would lose what has not been read. A read from a terminal or
+  // the null device returns nothing of what was written to it.
   const bool gives_back_what_is_written =
       status.kind == platform::File_Kind::Regular || status.kind == platform::File_Kind::Pipe;
   if (gives_back_what_is_written && Standard_Output->identity &&
@@ -104,7 +104,7 @@ void Refuse_Unusable_Output(const char* name, const platform::File_Status& statu
   }
 }
 
-// The checks that come before the file is opened; the full name.
+// The checks made before the file is opened; returns the full name.
 Full_Name_Block Full_Name_Of_New_File(Text_File file, const char* name, std::string_view form) {
   if (file != nullptr) Raise_Exception(Status_Error, "file already open");
   if (!form.empty()) Raise_Exception(Use_Error, "form not supported");
@@ -129,8 +129,8 @@ struct Opened {
 
 Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name,
                     platform::Direction direction) {
-  // Made before the file is opened, so that memory that cannot be had fails
-  // the create before it has emptied an existing file.
+  // Allocated before the file is opened, so that a failed allocation fails the
+  // create before it has emptied an existing file.
   Opened opened{Record_Owner(Make_Record(mode, full_name, name)), nullptr, {}};
   opened.stream.reset(platform::Open_Stream(name, direction));
   if (opened.stream == nullptr) Refuse(name, errno);
@@ -138,7 +138,7 @@ Opened Open_By_Name(File_Mode mode, const char* name, const char* full_name,
   return opened;
 }
 
-// The record, now complete, is the handle's and in the list.
+// The record, now complete, passes to the handle and joins the list.
 void Link(Text_File& file, Opened& opened) {
   Text_File record = opened.record.release();
   record->stream = opened.stream.release();
@@ -163,10 +163,10 @@ void Create(Text_File& file, File_Mode mode, const char* name, std::string_view 
   if (mode != File_Mode::Out_File) Raise_Exception(Use_Error, "mode not supported");
   Opened opened = Open_By_Name(mode, name, full_name.get(), platform::Direction::Write);
   Refuse_Unusable_Output(name, opened.status);
-  // Emptying is all there is to do to a device or a pipe that is written.
-  // A file that is empty already is left alone: some file systems take a
-  // cut to nothing as the sign of a file being replaced and write it out
-  // at its close, which costs a short copy a tenth of its time.
+  // Emptying is all there is to do to a device or a pipe that is written. A
+  // file that is empty already is not truncated: some file systems take a
+  // truncation to zero as the sign of a file being replaced and flush it at its
+  // close, which costs a short copy a tenth of its time.
   if (opened.status.kind == platform::File_Kind::Regular && !opened.status.is_empty &&
       !platform::Empty_File(opened.stream.get())) {
     Refuse(name, errno);

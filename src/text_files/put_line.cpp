@@ -5,11 +5,11 @@ namespace text_files {
 
 namespace {
 
-// A line of up to this many bytes reaches the stream in one request
+// A line of up to this many bytes is written to the stream in one fwrite
 // together with its terminator; a longer one in exactly two.
 constexpr std::size_t Joined_Part = 512;
 
-// The bytes in front of the joined part, which go out on their own.
+// The bytes before the joined part, which are written on their own.
 std::size_t Head_Length(std::size_t line_length) {
   return line_length > Joined_Part ? line_length - Joined_Part : 0;
 }
@@ -18,7 +18,8 @@ std::size_t Head_Length(std::size_t line_length) {
 // line's terminator.
 void Put_Parts(Text_File file, std::string_view head, std::string_view rest) {
   Write_Buf(file, head.data(), head.size());
-  // Counted between the two, so that the counts tell which one failed.
+  // Counted between the two, so that the line count distinguishes which write
+  // failed.
   Increment(file->line_number);
   Write_Buf(file, rest.data(), rest.size());
   file->column_number = 1;

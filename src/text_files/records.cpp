@@ -9,7 +9,7 @@ namespace text_files {
 
 namespace {
 
-// Copies text with its NUL to place; the place behind the copy.
+// Copies text and a NUL to place; returns the address after the copy.
 char* Put_Terminated(char* place, std::string_view text) {
   std::memcpy(place, text.data(), text.size());
   place[text.size()] = '\0';

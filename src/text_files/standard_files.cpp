@@ -20,9 +20,9 @@ void Set_Up_Standard_File(Text_File file, std::FILE* stream, const char* name, F
   file->name = name;
   file->passed_name = name;
   file->mode = mode;
-  // A standard stream whose kind cannot be told is used all the same, as
-  // one that is no regular file and is the same file as none; but not for
-  // want of memory, which would let the input be standard output unseen.
+  // A standard stream whose query fails is used all the same, as one that is no
+  // regular file and is the same file as none; but not when the query fails for
+  // lack of memory, which would let the input be standard output undetected.
   const platform::File_Status status = platform::Query_File(stream);
   if (status.error_number == ENOMEM) {
     failures::Raise_Exception(failures::Storage_Error, failures::Heap_Exhausted);

@@ -1,10 +1,10 @@
 // Line-oriented text files on top of the platform's buffered streams.
 //
-// A line is a sequence of bytes ended by a line terminator (LF). Each open
-// file counts pages, lines and columns, and an output file is completed when
-// it is closed: a line begun is ended, and a file to which nothing was
-// written holds one line terminator. A line whose write failed or faulted
-// is not ended: what went out of it stays as it went.
+// A line is a sequence of bytes ended by a line terminator (LF). Each open file
+// counts pages, lines and columns, and an output file is completed when it is
+// closed: a line begun is ended, and a file to which nothing was written holds
+// one line terminator. A line whose write failed or faulted is not ended: what
+// was written of it stays as written.
 #pragma once
 
 #include <cstdint>
@@ -40,9 +40,9 @@ struct Text_File_Record {
   const char* passed_name = nullptr;
   File_Mode mode = File_Mode::In_File;
   bool is_regular_file = false;
-  // Which file the stream leads to, where the system tells.
+  // Which file the stream refers to, where the system reports it.
   std::optional<platform::File_Identity> identity;
-  bool is_system_file = false;  // a standard handle: never closed or released here
+  bool is_system_file = false;  // a standard handle: never closed or freed here
   Text_File_Record* next = nullptr;
   Text_File_Record* prev = nullptr;
 
@@ -75,7 +75,7 @@ void Close(Text_File& file);
 
 // --- Writing --------------------------------------------------------------
 
-// Writes the line and a line terminator, from where the line is: the
+// Writes the line and a line terminator from the line's own buffer: the
 // terminator always stands behind its bytes.
 void Put_Line(Text_File file, const Line& line);
 void Put_Line(const Line& line);  // on Current_Output
@@ -83,13 +83,13 @@ void New_Line(Text_File file, Count spacing = 1);
 
 // --- Reading --------------------------------------------------------------
 
-// The next whole line, whatever its length, into line in place of what it
-// held, reusing its storage.
+// The next whole line, whatever its length, into line replacing what it held,
+// reusing its buffer.
 void Get_Line(Text_File file, Line& line);
-// Fills item from the current line; the number of bytes stored. The line's
-// terminator is consumed only when the line ended within item. The places
-// of item behind the bytes stored are the read's working room: what they
-// held is not kept.
+// Fills item from the current line; returns the number of bytes stored. The
+// line's terminator is consumed only when the line ended within item. The bytes
+// of item after those stored are the read's scratch buffer: what they held is
+// not kept.
 Count Get_Line(Text_File file, std::span<char> item);
 // True when the input holds no further line.
 bool End_Of_File(Text_File file);

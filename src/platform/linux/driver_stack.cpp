@@ -1,14 +1,14 @@
-// The program runs on a stack mapped here, on the main thread: the stack
-// has exactly the size asked for whatever RLIMIT_STACK says, and its guard
-// area is known, so that a fault in it can be told for a stack overflow.
-// No second thread is started for it, since the C library takes a slower
-// path in every stream and system call once a process has had one.
+// The program runs on a stack mapped here, on the main thread: the stack has
+// exactly the size asked for whatever RLIMIT_STACK says, and its guard area is
+// known, so that a fault in it is distinguished as a stack overflow. No second
+// thread is started for it, since the C library takes a slower path in every
+// stream and system call once a process has started one.
 //
-// The switch is made with setcontext, and the way back is the caller's
-// context taken by getcontext, rather than with swapcontext: the address
-// sanitizer warns on standard error whenever swapcontext is used. It is
-// told of each switch instead, through its fiber interface, which is
-// looked up weakly and so is absent from every other build.
+// The switch is made with setcontext, and the way back is the caller's context
+// saved by getcontext, rather than with swapcontext: the address sanitizer
+// warns on standard error whenever swapcontext is used. It is notified of each
+// switch instead, through its fiber interface, which is declared weak and so is
+// absent from every other build.
 #include <ucontext.h>
 
 #include <cerrno>
@@ -33,13 +33,13 @@ std::uintptr_t guard_end = 0;
 struct Stack_Run {
   int (*body)();
   std::optional<int> result = std::nullopt;  // set once the body has returned
-  // What the sanitizer keeps of the caller's stack across the switch.
+  // What the sanitizer saves of the caller's stack across the switch.
   void* caller_fake_stack = nullptr;
   const void* caller_bottom = nullptr;
   std::size_t caller_size = 0;
 };
 
-// The context entry takes no pointer, so the run is found here.
+// makecontext's entry function takes no pointer, so it finds the run here.
 Stack_Run* current_run = nullptr;
 
 void Announce_Switch(void** fake_stack_save, const void* bottom, std::size_t size) {
@@ -58,7 +58,7 @@ void Run_Body() {
   Stack_Run& run = *current_run;
   Complete_Switch(nullptr, &run.caller_bottom, &run.caller_size);
   run.result = run.body();
-  // The stack is left for good: nothing of it is to be kept.
+  // The stack is left for good: the sanitizer need save nothing of it.
   Announce_Switch(nullptr, run.caller_bottom, run.caller_size);
 }
 
@@ -73,8 +73,8 @@ Set_Up_Failure Refused_Switch(const char* step) {
   return Set_Up_Failure{.step = step, .error_number = error_number};
 }
 
-// Switches to the stack and runs the body there; what kept the switch from
-// being made otherwise.
+// Switches to the stack and runs the body there; otherwise returns why the
+// switch failed.
 std::variant<int, Set_Up_Failure> Run_There(const Guarded_Stack& stack, int (*body)()) {
   Stack_Run run{body};
   ucontext_t caller;

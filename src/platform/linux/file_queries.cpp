@@ -31,10 +31,10 @@ char* Joined(std::string_view directory, std::string_view name) {
 
 }  // namespace
 
-// The full name is formed lexically: links are not resolved, and a
-// relative name is put behind the current directory, however long its path
-// is. When the current directory has no path (it was removed), the name
-// stays as given and the open itself decides what becomes of it.
+// The full name is formed lexically: links are not resolved, and a relative
+// name is appended to the current directory's path, however long it is. When
+// the current directory has no path (it was removed), the name stays as given
+// and the open itself decides what becomes of it.
 char* Full_Name(const char* name) {
   const std::string_view given(name);
   if (given.starts_with('/')) return Joined("", given);

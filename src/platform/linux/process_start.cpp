@@ -10,17 +10,17 @@ namespace platform {
 
 namespace {
 
-// A closed standard descriptor would be taken by the next file opened, and
-// the lines meant for standard output would then be written into that file.
-// An end of a pipe keeps the descriptor taken and needs no device: the
-// writing end fails every read and the reading end every write, with the
-// error of a closed descriptor. The other end is closed again at once.
+// A closed standard descriptor would be allocated to the next file opened, and
+// the lines meant for standard output would then be written into that file. An
+// end of a pipe keeps the descriptor in use and needs no device: the writing
+// end fails every read and the reading end every write, with the error of a
+// closed descriptor. The other end is closed again at once.
 bool Occupy(int descriptor) {
   int ends[2];
   if (pipe(ends) != 0) return false;
-  // The lower descriptors are all taken by now, so the pipe's first end
-  // lands here, unless the descriptor was open after all; then nothing is
-  // put in its place.
+  // The lower descriptors are all in use by now, so the pipe's first end is
+  // allocated this one, unless the descriptor was open after all; then nothing
+  // is put in its place.
   const bool landed = ends[0] == descriptor;
   const int wanted = descriptor == 0 ? ends[1] : ends[0];
   const bool occupied = !landed || wanted == descriptor || dup2(wanted, descriptor) == descriptor;
@@ -34,9 +34,8 @@ bool Occupy(int descriptor) {
 
 }  // namespace
 
-// The C++ runtime's exception state lives in the thread's static TLS,
-// which the loader allocated before the program started: nothing to make
-// here.
+// The C++ runtime's exception state lives in the thread's static TLS, which the
+// loader allocated before the program started: nothing to allocate here.
 bool Prepare_Process() {
   // A write to a standard output whose reader has gone then fails with
   // EPIPE, and one past the file-size limit with EFBIG; either ends the

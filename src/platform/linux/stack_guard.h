@@ -18,14 +18,14 @@ struct Guarded_Stack {
   std::size_t size;  // of the stack, in whole pages
 };
 
-// Maps a stack of at least size bytes above its guard area. A mapping that
-// the system refuses for want of memory is no_memory; any other refusal
-// names its step, mmap or mprotect.
+// Maps a stack of at least size bytes above its guard area. A mapping that the
+// system refuses for lack of memory is no_memory; any other refusal names its
+// step, mmap or mprotect.
 std::variant<Guarded_Stack, Set_Up_Failure> Map_Guarded_Stack(std::size_t size);
 void Unmap_Guarded_Stack(const Guarded_Stack& stack);
 
-// Whether address is in the guard area of the stack that Run_On_Stack
-// runs its body on; the fault handler tells a stack overflow by it.
+// Whether address is in the guard area of the stack that Run_On_Stack runs its
+// body on; the fault handler distinguishes a stack overflow by it.
 bool Is_In_Stack_Guard(std::uintptr_t address);
 
 }  // namespace platform

@@ -39,8 +39,8 @@ bool Empty_File(std::FILE* stream) {
   return ftruncate(fileno(stream), 0) == 0;
 }
 
-// glibc lets the caller take over a stream's locking, and then takes no
-// lock at all on it, so nothing can wait there.
+// glibc lets the caller take over a stream's locking, and then acquires no lock
+// at all on it, so nothing can wait there.
 void Use_From_One_Thread(std::FILE* stream) {
   __fsetlocking(stream, FSETLOCKING_BYCALLER);
 }

@@ -28,8 +28,8 @@ Block<Unit> Allocate(std::size_t count) {
   return block;
 }
 
-// The full path that the system forms, in as much room as it says it takes;
-// its length without the NUL, or 0 with errno set.
+// The full path that the system forms, in a buffer as large as the system says
+// it needs; returns its length without the NUL, or 0 with errno set.
 DWORD Full_Path(const wchar_t* name, Block<wchar_t>& full) {
   DWORD room = 0;
   for (;;) {
@@ -39,14 +39,14 @@ DWORD Full_Path(const wchar_t* name, Block<wchar_t>& full) {
       return 0;
     }
     if (length < room) return length;
-    // Too little room: length is the room needed, the NUL included.
+    // Buffer too small: length is the size needed, the NUL included.
     room = length;
     full = Allocate<wchar_t>(room);
     if (full == nullptr) return 0;
   }
 }
 
-// FNV-1a over the bytes given, so that what tells files apart fits the
+// FNV-1a over the bytes given, so that what distinguishes files fits the
 // numbers of an identity.
 class Digest {
  public:
@@ -65,29 +65,29 @@ class Digest {
   std::uint64_t value_ = 0xcbf29ce484222325;
 };
 
-// The handle's final path in the form flags asks for, in as much room as it
-// takes; its length without the NUL, 0 when the system tells none, or
-// nothing when the room cannot be had.
+// The handle's final path in the form flags asks for, in a buffer as large as
+// it needs; returns its length without the NUL, 0 when the system reports none,
+// or empty when the buffer cannot be allocated.
 std::optional<DWORD> Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
   DWORD room = 0;
   for (;;) {
     const DWORD length = GetFinalPathNameByHandleW(handle, path.get(), room, flags);
     if (length == 0) return 0;
     if (length < room) return length;
-    // Too little room: length is the room needed, the NUL included.
+    // Buffer too small: length is the size needed, the NUL included.
     room = length;
     path = Allocate<wchar_t>(room);
     if (path == nullptr) return std::nullopt;
   }
 }
 
-// The volume that the file lies on, from its serial number and the root
-// that its final path runs through, the path without the part inside the
-// volume: under wine every Unix file system of a drive has the drive's
-// serial number, or none, but a root of its own. 0 when no root is told:
-// wine has no path for a handle that the process inherited. Nothing when
-// the heap has no room for the paths: a volume told by none would take two
-// files of one index on two file systems for one.
+// The volume that the file lies on, from its serial number and the root that
+// its final path runs through, the path without the part inside the volume:
+// under wine every Unix file system of a drive has the drive's serial number,
+// or none, but a root of its own. 0 when no root is reported: wine has no path
+// for a handle that the process inherited. Empty when the heap cannot allocate
+// the paths: a volume distinguished by no root would take two files of one
+// index on two file systems for one.
 std::optional<std::uint64_t> Volume_Of(HANDLE handle, DWORD serial) {
   Block<wchar_t> whole;
   Block<wchar_t> inside;
@@ -154,7 +154,7 @@ char* Full_Name(const char* name) {
 }
 
 // Only a file on a disk has an identity; a device, a pipe or the console is
-// told by the type of its handle.
+// distinguished by the type of its handle.
 File_Status Query_File(std::FILE* stream) {
   File_Status result;
   auto* const handle = reinterpret_cast<HANDLE>(_get_osfhandle(_fileno(stream)));
@@ -192,10 +192,10 @@ File_Status Query_File(std::FILE* stream) {
         Stamp_Of(times, size)};
     return result;
   }
-  // wine gives a handle that the process inherited (standard output sent
-  // to a file, say) no volume, and then fails the query above; the file's
-  // id still tells it, and its low half is the file index. The serial
-  // number is cut to the half that the query above gives.
+  // wine gives a handle that the process inherited (standard output sent to a
+  // file, say) no volume, and then fails the query above; the file's id still
+  // identifies it, and its low half is the file index. The serial number is
+  // truncated to the half that the query above returns.
   FILE_ID_INFO id_information;
   FILE_STANDARD_INFO sizes;
   if (GetFileInformationByHandleEx(handle, FileIdInfo, &id_information, sizeof id_information) ==

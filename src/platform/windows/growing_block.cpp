@@ -6,10 +6,10 @@
 
 namespace platform {
 
-// The C library's realloc of a large block copies it into a new one while
-// the old is still alive, which takes twice the memory of a long line. So
-// the address space for the largest size is set aside once, and memory is
-// committed as the block grows; a page counts only once it is written.
+// The C library's realloc of a large block copies it into a new one while the
+// old is still allocated, which takes twice the memory of a long line. So the
+// address space for the largest size is reserved once, and memory is committed
+// as the block grows; a page counts only once it is written.
 char* Grow_Block(char* block, std::size_t size, std::size_t most) {
   char* const grown =
       block != nullptr

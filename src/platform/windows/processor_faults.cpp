@@ -1,13 +1,13 @@
 // Processor faults arrive as structured exceptions. A vectored handler sees
 // each one first; it cannot throw itself, so it makes the faulting thread
-// resume as if the faulting instruction had called a function that hands
-// the fault on: an exception thrown from there unwinds through the faulting
-// frame like one thrown by a call made there.
+// resume as if the faulting instruction had called a function that propagates
+// the fault: an exception thrown from there unwinds through the faulting frame
+// like one thrown by a call made there.
 //
 // After a fault inside the C runtime, its streams and heap keep to the
-// handler's contract in platform.h because they take their locks, which
-// the thread that holds them may take again, so nothing waits there; and
-// no process can send a structured exception to another.
+// handler's contract in platform.h because they acquire their locks, which the
+// thread that holds them may acquire again, so nothing waits there; and no
+// process can send a structured exception to another.
 #include <windows.h>
 
 #include <algorithm>
@@ -52,7 +52,7 @@ constexpr Fault_Code Handled_Codes[] = {
     Privileged_Instruction, Stack_Overflow,
 };
 
-// Room that a stack overflow leaves for handing the fault on and for the
+// Stack that a stack overflow leaves for propagating the fault and for the
 // unwinder that the exception thrown then starts.
 constexpr ULONG Stack_Overflow_Room = 128 * 1024;
 constexpr ULONG_PTR Page_Size = 4096;
@@ -107,14 +107,14 @@ LONG CALLBACK On_Exception(EXCEPTION_POINTERS* exception) {
   return EXCEPTION_CONTINUE_EXECUTION;
 }
 
-// The system keeps the room of SetThreadStackGuarantee by raising the stack
-// overflow when the guard page that the stack grows through comes near the
-// end. Where the whole stack is committed at start and only its last pages
+// The system keeps the stack of SetThreadStackGuarantee free by raising the
+// stack overflow when the guard page that the stack grows through comes near
+// the end. Where the whole stack is committed at start and only its last pages
 // are watched (as under wine), there is no such guard page, and the overflow
-// comes with hardly any room; a guard page just above the room makes the
-// stack grow through guard pages for its last stretch. Where that part of
-// the stack is still only reserved, as on Windows itself, the protection
-// cannot be set and the system's own guard page does the work.
+// comes with hardly any stack left; a guard page just above the guaranteed
+// stack makes the stack grow through guard pages for its last stretch. Where
+// that part of the stack is still only reserved, as on Windows itself, the
+// protection cannot be set and the system's own guard page does the work.
 bool Keep_Room_For_Stack_Overflow() {
   ULONG room = Stack_Overflow_Room;
   if (SetThreadStackGuarantee(&room) == 0) return false;
@@ -132,7 +132,7 @@ bool Keep_Room_For_Stack_Overflow() {
 std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   catching_thread = GetCurrentThreadId();
-  // Its one failure is a room larger than the thread's stack can keep.
+  // It fails only for a guarantee larger than the thread's stack can hold.
   if (!Keep_Room_For_Stack_Overflow()) {
     return Set_Up_Failure{.step = "SetThreadStackGuarantee", .error_number = EINVAL};
   }
@@ -145,10 +145,10 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
 
 }  // namespace platform
 
-// The system's unwinder takes code without unwind information for a
-// function that has not touched the stack, whose return address the stack
-// pointer points at, so a fault there (a call through a null pointer, or
-// into data) is handed on where it happened like any other.
+// The system's unwinder takes code without unwind information for a function
+// that has not touched the stack, whose return address the stack pointer points
+// at, so a fault there (a call through a null pointer, or into data) is
+// propagated from where it happened like any other.
 //
 // A handler that returns leaves the fault to the platform: it is raised once
 // more, past the vectored handler, and ends the process the system's way.

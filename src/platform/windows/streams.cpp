@@ -55,10 +55,10 @@ bool Empty_File(std::FILE* stream) {
   return false;
 }
 
-// The Windows stream library has no switch that hands a stream's locking to
-// its caller: each call keeps taking the stream's lock, which costs little
-// while no other thread contends for it, and which the thread that holds it
-// may take again, so a fault handler's call does not wait for it.
+// The Windows stream library has no switch that passes a stream's locking to
+// its caller: each call still acquires the stream's lock, which costs little
+// while no other thread contends for it, and which the thread that holds it may
+// acquire again, so a fault handler's call does not wait for it.
 void Use_From_One_Thread(std::FILE*) {}
 
 const char* Error_Text(int error_number) {

@@ -8,8 +8,8 @@
 
 namespace platform {
 
-// Room for a name of Longest_Name bytes, which takes no more UTF-16 units,
-// and its terminating NUL.
+// Buffer size for a name of Longest_Name bytes, which takes no more UTF-16
+// units, and its terminating NUL.
 inline constexpr std::size_t Wide_Name_Capacity = Longest_Name + 1;
 
 // Converts the NUL-terminated UTF-8 text into wide, NUL included. False with

@@ -1,6 +1,6 @@
-// aarch64 reports an instruction that only a higher exception level may run
-// as an undefined instruction, as it does one that does not exist, so the
-// instruction itself tells the two apart. Every instruction is one 32-bit
+// aarch64 reports an instruction that only a higher exception level may run as
+// an undefined instruction, as it does one that does not exist, so the
+// instruction itself distinguishes the two. Every instruction is one 32-bit
 // word, so a mask and the bits it leaves name each kind.
 #include <algorithm>
 #include <array>
@@ -21,7 +21,7 @@ struct Encoding {
 };
 
 // The exception returns and the calls into the hypervisor and the secure
-// monitor; and the interrupt masks, which Linux keeps from user code.
+// monitor; and the interrupt masks, which Linux denies to user code.
 constexpr std::array<Encoding, 7> Privileged_Encodings = {{
     {0xFFFFFFFF, 0xD69F03E0},  // eret
     {0xFFFFFBFF, 0xD69F0BFF},  // eretaa, eretab

@@ -1,8 +1,8 @@
 // What the x86 decoders read of a fault. The processor runs 32-bit code and
-// 64-bit code alike but for the REX prefixes, the width of the registers
-// and of addresses, and the address forms; one decoder reads both, told the
-// mode. A file per mode (fault_state_32.cpp, fault_state_64.cpp), which the
-// build picks, reads the state from the fault's context.
+// 64-bit code alike but for the REX prefixes, the width of the registers and of
+// addresses, and the address forms; one decoder reads both, given the mode. A
+// file per mode (fault_state_32.cpp, fault_state_64.cpp), which the build
+// picks, reads the state from the fault's context.
 #pragma once
 
 #include <ucontext.h>
@@ -21,7 +21,7 @@ struct Fault_State {
   // The general registers in the order of their encoding; 32-bit code has
   // the first eight.
   std::array<std::uint64_t, 16> registers{};
-  // The bases of the fs and gs segments, where the system tells them.
+  // The bases of the fs and gs segments, where the system reports them.
   std::optional<std::uint64_t> fs_base = std::nullopt;
   std::optional<std::uint64_t> gs_base = std::nullopt;
 };

@@ -1,6 +1,6 @@
 // 32-bit code: eight general registers of 32 bits, and segments that Linux
-// gives a base only through a thread-local descriptor, which
-// get_thread_area tells for the selector that the segment register holds.
+// gives a base only through a thread-local descriptor, which get_thread_area
+// returns for the selector that the segment register holds.
 #include <asm/ldt.h>
 #include <sys/syscall.h>
 #include <unistd.h>

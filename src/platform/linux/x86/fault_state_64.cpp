@@ -1,5 +1,5 @@
 // 64-bit code: sixteen general registers, and the fs and gs bases that
-// arch_prctl tells.
+// arch_prctl returns.
 #include <asm/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>

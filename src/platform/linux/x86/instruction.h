@@ -25,7 +25,7 @@ class Instruction_Bytes {
   std::optional<unsigned char> Take();
   // A little-endian signed displacement of 1, 2 or 4 bytes.
   std::optional<std::int64_t> Take_Displacement(std::size_t size);
-  // Where the next instruction starts, once all of this one is taken.
+  // Where the next instruction starts, once all of this one is consumed.
   std::uintptr_t End() const { return start_ + next_; }
 
  private:
@@ -44,7 +44,7 @@ struct Prefixes {
   unsigned char rex = 0;  // long mode only
 };
 
-// Takes every prefix in front of the opcode, which is then the next byte.
+// Consumes every prefix in front of the opcode, which is then the next byte.
 Prefixes Take_Prefixes(Instruction_Bytes& code, Mode mode);
 
 }  // namespace platform::x86

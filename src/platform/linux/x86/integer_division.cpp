@@ -19,7 +19,7 @@ std::uint64_t Low_Bits(std::uint64_t value, unsigned bits) {
   return bits == 64 ? value : value & ((std::uint64_t{1} << bits) - 1);
 }
 
-// The offset that an address form names, before it is cut to the address
+// The offset that an address form names, before it is truncated to the address
 // width.
 std::optional<std::uint64_t> Offset(const Fault_State& state, Instruction_Bytes& code,
                                     const Prefixes& prefixes, unsigned mode, unsigned rm) {
@@ -60,7 +60,7 @@ std::optional<std::uint64_t> Offset(const Fault_State& state, Instruction_Bytes&
   return offset;
 }
 
-// The address of a memory operand; nothing where it cannot be formed.
+// The address of a memory operand; empty where it cannot be formed.
 std::optional<std::uintptr_t> Operand_Address(const Fault_State& state, Instruction_Bytes& code,
                                               const Prefixes& prefixes, unsigned mode,
                                               unsigned rm) {

@@ -1,8 +1,8 @@
 // x86 reports an instruction that only the kernel may run as a
-// general-protection fault, as it does a bad data access, so the
-// instruction itself tells the two apart. Only the opcode is decoded:
-// every instruction of the opcodes below raises a general-protection fault
-// in user mode only because of the privilege it needs.
+// general-protection fault, as it does a bad data access, so the instruction
+// itself distinguishes the two. Only the opcode is decoded: every instruction
+// of the opcodes below raises a general-protection fault in user mode only
+// because of the privilege it needs.
 #include <algorithm>
 #include <array>
 
