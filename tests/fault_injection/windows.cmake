@@ -14,14 +14,15 @@ add_library(fault_seam OBJECT seam/run_record.cpp seam/record_file_windows.cpp
 target_include_directories(fault_seam PRIVATE ${CMAKE_CURRENT_SOURCE_DIR})
 target_link_libraries(fault_seam PRIVATE project_options)
 
-# Linked last of the program's own, so that the seam distinguishes the
-# program's calls from those that the C++ runtime and the thread library
-# make: only the program's code lies below its end.
-add_library(fault_seam_end STATIC seam/program_code_end.cpp)
-
 add_executable(linecopy_faults ${PROJECT_SOURCE_DIR}/src/main.cpp)
 target_link_libraries(linecopy_faults PRIVATE
-  process_entry run_frame text_files failures platform fault_seam fault_seam_end)
+  process_entry run_frame text_files failures platform fault_seam)
+# The program's code in a section of its own, so that the seam tells the
+# program's calls from those that the C++ runtime and the thread library
+# make (program_code.ld).
+set(program_code_script ${CMAKE_CURRENT_SOURCE_DIR}/program_code.ld)
+target_link_options(linecopy_faults PRIVATE "LINKER:-T,${program_code_script}")
+set_property(TARGET linecopy_faults APPEND PROPERTY LINK_DEPENDS ${program_code_script})
 foreach(call IN ITEMS main free ${LINECOPY_WINDOWS_WRAPPED_CALLS})
   target_link_options(linecopy_faults PRIVATE "LINKER:--wrap=${call}")
 endforeach()

@@ -36,7 +36,9 @@
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 int __real_main(int count, char** arguments);
-void fault_injection_program_code_end();
+// Where the program's own code begins and ends (program_code.ld).
+extern const char fault_injection_program_code_start[];
+extern const char fault_injection_program_code_stop[];
 char* __real_fgets(char* buffer, int limit, std::FILE* stream);
 int __real_fgetc(std::FILE* stream);
 int __real_ungetc(int byte, std::FILE* stream);
@@ -81,11 +83,10 @@ bool Counting() {
   return armed && !in_seam;
 }
 
-// The program's code comes first in the executable, the runtimes' after
-// it (seam/program_code_end.cpp).
 bool From_Program(const void* site) {
-  return reinterpret_cast<std::uintptr_t>(site) <
-         reinterpret_cast<std::uintptr_t>(&fault_injection_program_code_end);
+  const auto at = reinterpret_cast<std::uintptr_t>(site);
+  return at >= reinterpret_cast<std::uintptr_t>(fault_injection_program_code_start) &&
+         at < reinterpret_cast<std::uintptr_t>(fault_injection_program_code_stop);
 }
 
 bool Fails(const char* call, const std::string& target, const void* site) {
