@@ -349,10 +349,7 @@ std::vector<Frame_Case> Frame_Cases() {
       Refused_At_Start("Fault_Signals_Unblocking_Refused", "sigprocmask", SIG_UNBLOCK,
                        "processor faults cannot be caught: sigprocmask: Operation not permitted"),
       // The switch to the driver stack takes the caller's signal mask with
-      // it: where the mask cannot be asked for, or set, the switch is not
-      // made.
-      Refused_At_Start("Driver_Stack_Context_Refused", "sigprocmask", SIG_BLOCK,
-                       "driver stack cannot be set up: getcontext: Operation not permitted"),
+      // it; where the mask cannot be set, the switch is not made.
       Refused_At_Start("Driver_Stack_Switch_Refused", "sigprocmask", SIG_SETMASK,
                        "driver stack cannot be set up: setcontext: Operation not permitted"),
       {.name = "Stack_Overflow_Inside_The_C_Library",

@@ -8,9 +8,9 @@
 // Each of the stacks that start-up maps has a length of its own, so the
 // length tells which of them the refused call was for. A change of the
 // signal mask is told by how it changes it, SIG_BLOCK, SIG_UNBLOCK or
-// SIG_SETMASK given by number: start-up unblocks the fault signals,
-// getcontext asks for the mask by blocking nothing, and setcontext sets
-// the context's mask.
+// SIG_SETMASK given by number: start-up unblocks the fault signals, and
+// setcontext sets the context's mask, which getcontext asks for by
+// blocking nothing.
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>
@@ -36,9 +36,8 @@ constexpr std::uint32_t Mmap_Call = SYS_mmap2;
 constexpr std::uint32_t Mmap_Call = SYS_mmap;
 #endif
 
-// A 32-bit C library's getcontext and setcontext still change the mask
-// through the older call, whose mask is one word; its sigprocmask takes
-// the newer.
+// A 32-bit C library's getcontext and setcontext still go through the
+// older call, whose mask is one word; its sigprocmask takes the newer.
 #if defined(SYS_sigprocmask)
 const std::vector<std::uint32_t> Mask_Calls = {SYS_rt_sigprocmask, SYS_sigprocmask};
 #else
@@ -73,8 +72,9 @@ std::vector<sock_filter> Filter(const Refusable_Call& call, std::uint64_t value)
     std::uint32_t value;
   };
   std::vector<Half> halves = {{Half_Of(call.argument, false), static_cast<std::uint32_t>(value)}};
-  if (call.wide)
+  if (call.wide) {
     halves.push_back({Half_Of(call.argument, true), static_cast<std::uint32_t>(value >> 32)});
+  }
   // Each half is a load and a comparison; a jump counts the instructions
   // that it passes over.
   const auto halves_length = static_cast<std::uint8_t>(2 * halves.size());
@@ -83,9 +83,10 @@ std::vector<sock_filter> Filter(const Refusable_Call& call, std::uint64_t value)
       BPF_STMT(BPF_LD | BPF_W | BPF_ABS, offsetof(seccomp_data, nr))};
   for (std::size_t index = 0; index < call.numbers.size(); ++index) {
     const auto later_numbers = static_cast<std::uint8_t>(call.numbers.size() - 1 - index);
-    const std::uint8_t to_the_next = later_numbers == 0 ? halves_length + 1 : 0;
+    // Past the last number, a call of another number is allowed.
+    const auto otherwise = static_cast<std::uint8_t>(later_numbers == 0 ? halves_length + 1 : 0);
     filter.push_back(
-        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.numbers[index], later_numbers, to_the_next));
+        BPF_JUMP(BPF_JMP | BPF_JEQ | BPF_K, call.numbers[index], later_numbers, otherwise));
   }
   for (std::size_t index = 0; index < halves.size(); ++index) {
     const auto to_the_allowing = static_cast<std::uint8_t>(halves_length - 2 * index - 1);
