@@ -67,17 +67,18 @@ Frame_Case Blocked_At_Start(Frame_Case frame_case) {
   return frame_case;
 }
 
-// Start-up under a filter of system calls that refuses the call of the
-// given length: the copy does not start, and the report names the step.
-// The signal stack is 128 KiB, the driver's 32 MiB, and each is mapped
-// inaccessible with a guard region of 64 KiB, then made writable above it.
-Frame_Case Refused_At_Start(std::string name, const char* call, std::size_t length,
+// Start-up under a filter of system calls that refuses the call whose
+// length, or way of changing the signal mask, is given: the copy does not
+// start, and the report names the step. The signal stack is 128 KiB, the
+// driver's 32 MiB, and each is mapped inaccessible with a guard region of
+// 64 KiB, then made writable above it.
+Frame_Case Refused_At_Start(std::string name, const char* call, std::size_t value,
                             const std::string& message) {
   return {.name = std::move(name),
           .driver = "return",
           .standard_error = Report("raised PROGRAM_ERROR : " + message),
           .standard_output = "",
-          .runner = std::string(LINECOPY_REFUSE_CALL) + " " + call + " " + std::to_string(length),
+          .runner = std::string(LINECOPY_REFUSE_CALL) + " " + call + " " + std::to_string(value),
           .not_under_emulator = "a filter of system calls would hold the emulator's own calls"};
 }
 
@@ -343,6 +344,14 @@ std::vector<Frame_Case> Frame_Cases() {
                        "driver stack cannot be set up: mmap: Operation not permitted"),
       Refused_At_Start("Driver_Stack_Protection_Refused", "mprotect", 32 * MiB,
                        "driver stack cannot be set up: mprotect: Operation not permitted"),
+      // A fault signal that stays blocked would end the process at the
+      // first fault, without a report.
+      Refused_At_Start("Fault_Signals_Unblocking_Refused", "sigprocmask", SIG_UNBLOCK,
+                       "processor faults cannot be caught: sigprocmask: Operation not permitted"),
+      // The switch to the driver stack takes the caller's signal mask with
+      // it; where the mask cannot be set, the switch is not made.
+      Refused_At_Start("Driver_Stack_Switch_Refused", "sigprocmask", SIG_SETMASK,
+                       "driver stack cannot be set up: setcontext: Operation not permitted"),
       {.name = "Stack_Overflow_Inside_The_C_Library",
        .driver = "stack_overflow_in_the_c_library",
        .standard_error = Report("raised STORAGE_ERROR : EXCEPTION_STACK_OVERFLOW"),
