@@ -73,6 +73,20 @@ void Turn_Off_Alignment_Checking() {
 void Turn_Off_Alignment_Checking() {}
 #endif
 
+// x86 and aarch64 report a fault at the faulting instruction and return to
+// it. s390x goes on behind an instruction that it refused (an illegal
+// operation, a division); of any other processor it is not known, so the
+// handler sends the signal once more rather than count on a second fault.
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+bool Returns_To_The_Faulting_Instruction() {
+  return true;
+}
+#else
+bool Returns_To_The_Faulting_Instruction() {
+  return false;
+}
+#endif
+
 // Where each processor's fault context holds the faulting instruction's
 // address. Where it is not known, the unwinder is left to find its way.
 #if defined(__x86_64__) || defined(__i386__)
