@@ -21,6 +21,13 @@
 # Each row sets linecopy_<name>_<column> and adds the name to
 # linecopy_processors, in the scope that includes this file.
 macro(linecopy_processor name triplet runs cases protection)
+  # A second row of a name would silently take the place of the first.
+  # IN_LIST would need a policy that cmake -P, which the style stage reads
+  # the rows with, leaves unset.
+  list(FIND linecopy_processors ${name} linecopy_row)
+  if(NOT linecopy_row EQUAL -1)
+    message(FATAL_ERROR "Two rows of cmake/processors.cmake name the processor ${name}")
+  endif()
   list(APPEND linecopy_processors ${name})
   set(linecopy_${name}_triplet ${triplet})
   set(linecopy_${name}_runs ${runs})
