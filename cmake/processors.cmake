@@ -16,30 +16,32 @@
 #               that emulates it
 #   cases       its folder in tests/run_frame/, whose CMakeLists.txt adds
 #               the faults of its own instructions to the run-frame suite
-#   resumes     YES where a fault handler that returns goes back to the
-#               faulting instruction, which then faults again; NO where the
-#               processor may go on behind it (s390x, after a refused
-#               instruction), or where nobody has looked
 #   protection  the control-flow protection that its compiler takes, or -
 #
 # Each row sets linecopy_<name>_<column> and adds the name to
 # linecopy_processors, in the scope that includes this file.
-macro(linecopy_processor name triplet runs cases resumes protection)
+macro(linecopy_processor name triplet runs cases protection)
+  # A second row of a name would silently take the place of the first.
+  # IN_LIST would need a policy that cmake -P, which the style stage reads
+  # the rows with, leaves unset.
+  list(FIND linecopy_processors ${name} linecopy_row)
+  if(NOT linecopy_row EQUAL -1)
+    message(FATAL_ERROR "Two rows of cmake/processors.cmake name the processor ${name}")
+  endif()
   list(APPEND linecopy_processors ${name})
   set(linecopy_${name}_triplet ${triplet})
   set(linecopy_${name}_runs ${runs})
   set(linecopy_${name}_cases ${cases})
-  set(linecopy_${name}_resumes ${resumes})
   set(linecopy_${name}_protection ${protection})
 endmacro()
 
 set(linecopy_processors "")
-#                  name      triplet                  runs           cases     resumes protection
-linecopy_processor(x86_64    x86_64-linux-gnu         native         x86       YES     -fcf-protection)
-linecopy_processor(i686      i686-linux-gnu           loader         x86       YES     -fcf-protection)
-linecopy_processor(aarch64   aarch64-linux-gnu        qemu-aarch64   aarch64   YES     -mbranch-protection=standard)
-linecopy_processor(s390x     s390x-linux-gnu          qemu-s390x     s390x     NO      -)
-linecopy_processor(riscv64   riscv64-linux-gnu        qemu-riscv64   riscv64   NO      -)
-linecopy_processor(mips64el  mips64el-linux-gnuabi64  qemu-mips64el  mips64el  NO      -)
-linecopy_processor(ppc64le   powerpc64le-linux-gnu    qemu-ppc64le   -         NO      -)
-linecopy_processor(arm       arm-linux-gnueabihf      qemu-arm       -         NO      -)
+#                  name      triplet                  runs           cases     protection
+linecopy_processor(x86_64    x86_64-linux-gnu         native         x86       -fcf-protection)
+linecopy_processor(i686      i686-linux-gnu           loader         x86       -fcf-protection)
+linecopy_processor(aarch64   aarch64-linux-gnu        qemu-aarch64   aarch64   -mbranch-protection=standard)
+linecopy_processor(s390x     s390x-linux-gnu          qemu-s390x     s390x     -)
+linecopy_processor(riscv64   riscv64-linux-gnu        qemu-riscv64   riscv64   -)
+linecopy_processor(mips64el  mips64el-linux-gnuabi64  qemu-mips64el  mips64el  -)
+linecopy_processor(ppc64le   powerpc64le-linux-gnu    qemu-ppc64le   -         -)
+linecopy_processor(arm       arm-linux-gnueabihf      qemu-arm       -         -)

@@ -20,7 +20,7 @@ cd "$root"
 
 # The Linux cross builds: one for each row of cmake/processors.cmake that
 # does not run natively, by the configure preset that names the row's
-# triplet, with Debian's cross compiler for it.
+# processor, with Debian's cross compiler for the row's triplet.
 cross_rows() {
   local script="$trees/processor_rows.cmake"
   mkdir -p "$trees"
@@ -42,20 +42,20 @@ presets_of_rows() {
 import json, sys
 with open(sys.argv[1]) as presets_file:
     presets = json.load(presets_file)["configurePresets"]
-by_triplet = {}
+by_processor = {}
 for preset in presets:
-    triplet = preset.get("cacheVariables", {}).get("LINECOPY_TRIPLET")
-    if triplet and not preset.get("hidden"):
-        by_triplet.setdefault(triplet, []).append(preset["name"])
+    processor = preset.get("cacheVariables", {}).get("LINECOPY_PROCESSOR")
+    if processor and not preset.get("hidden"):
+        by_processor.setdefault(processor, []).append(preset["name"])
 failed = False
 for line in sys.argv[2].split("\n"):
     if not line:
         continue
-    processor, triplet = line.split()
-    names = by_triplet.get(triplet, [])
+    processor, _ = line.split()
+    names = by_processor.get(processor, [])
     if len(names) != 1:
         print(f"style: the row of {processor} needs one configure preset that sets "
-              f"LINECOPY_TRIPLET to {triplet}, not {len(names)}", file=sys.stderr)
+              f"LINECOPY_PROCESSOR to {processor}, not {len(names)}", file=sys.stderr)
         failed = True
     else:
         print(names[0])

@@ -7,6 +7,8 @@
 #include "platform/linux/processor.h"
 
 #if defined(__x86_64__) || defined(__i386__)
+#include <x86intrin.h>
+
 #include "platform/linux/x86/fault_state.h"
 #elif defined(__aarch64__)
 #include "platform/linux/aarch64/privileged_instruction.h"
@@ -57,19 +59,32 @@ bool Is_Quotient_Overflow(const ucontext_t&) {
 #endif
 
 // On x86 the alignment check is the AC flag of the flags register, which
-// user code may set; the flags are pushed and popped at the width of the
-// mode, which the width of a pointer gives. No other processor lets user
-// code turn an alignment check on, so there is none to turn off.
+// user code may set. The compiler's own reads and writes of the flags
+// register push them at the width of the mode and, unlike an assembly
+// block, reserve that stack, so that they cannot overwrite the red zone of
+// a function that they are inlined into. No other processor lets user code
+// turn an alignment check on, so there is none to turn off.
 #if defined(__x86_64__) || defined(__i386__)
 void Turn_Off_Alignment_Checking() {
-  std::uintptr_t flags;
-  asm volatile("pushf; pop %0; and %1, %0; push %0; popf"
-               : "=&r"(flags)
-               : "r"(~std::uintptr_t{0x40000})
-               : "memory", "cc");
+  const auto flags = __readeflags();
+  __writeeflags(flags & ~decltype(flags){0x40000});
 }
 #else
 void Turn_Off_Alignment_Checking() {}
+#endif
+
+// x86 and aarch64 report a fault at the faulting instruction and return to
+// it. s390x goes on behind an instruction that it refused (an illegal
+// operation, a division); of any other processor it is not known, so the
+// handler sends the signal once more rather than count on a second fault.
+#if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
+bool Returns_To_The_Faulting_Instruction() {
+  return true;
+}
+#else
+bool Returns_To_The_Faulting_Instruction() {
+  return false;
+}
 #endif
 
 // Where each processor's fault context holds the faulting instruction's

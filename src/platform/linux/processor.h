@@ -25,12 +25,8 @@ bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
 bool Is_Quotient_Overflow(const ucontext_t& context);
 
 // Whether a handler that returns from a fault goes back to the faulting
-// instruction, which then faults again: a fact of the processor's row in
-// cmake/processors.cmake, which the build hands over. x86 and aarch64
-// report a fault at the faulting instruction and return to it; s390x goes
-// on behind an instruction that it refused (an illegal operation, a
-// division), and of a processor that nobody has looked at it is not known.
-inline constexpr bool Returns_To_The_Faulting_Instruction = LINECOPY_RETURNS_TO_THE_FAULT;
+// instruction, which then faults again.
+bool Returns_To_The_Faulting_Instruction();
 
 // The fault handler inherits the processor state of the faulting code; an
 // alignment check that the code turned on is turned off here, so that it

@@ -126,7 +126,7 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
   platform_action.sa_handler = SIG_DFL;
   sigemptyset(&platform_action.sa_mask);
   sigaction(signal_number, &platform_action, nullptr);
-  if (signal_number == SIGTRAP || info.si_code <= 0 || !Returns_To_The_Faulting_Instruction) {
+  if (signal_number == SIGTRAP || info.si_code <= 0 || !Returns_To_The_Faulting_Instruction()) {
     raise(signal_number);
   }
 }

@@ -10,13 +10,17 @@ namespace platform {
 // fails the write without a signal.
 //
 // What is settled here is the C++ runtime's exception state of the thread,
-// which the runtime's emulated thread-local storage makes from the heap on
-// first use, and aborts when it cannot: made at the first throw, a heap
-// exhausted then would end a copy half done with no report and the lines
-// handed to output.txt lost. Made here, such an end comes before any file
-// is touched.
+// which the runtime's emulated thread-local storage allocates from the heap
+// on first use, and aborts when it cannot: allocated at the first throw, a
+// heap exhausted then would end a copy half done with no report and the
+// lines written to output.txt lost. The call below is made for that
+// allocation alone. Nothing here can fail: an allocation that fails aborts
+// the process, before any file is touched.
 bool Prepare_Process() {
-  return std::uncaught_exceptions() == 0;
+  // The runtime declares the call pure, so an unused result would let the
+  // compiler drop it; the volatile store keeps it.
+  [[maybe_unused]] volatile const int in_flight = std::uncaught_exceptions();
+  return true;
 }
 
 }  // namespace platform

@@ -28,80 +28,53 @@
 // build gives as LINECOPY_SYMBOL_<call>: on a 32-bit C library with 64-bit
 // file offsets and times, some calls have entry points of other names.
 #define SYMBOL(call) LINECOPY_SYMBOL_##call
+
+// Each wrapped call once: its result, its name and its parameters, from
+// which both of its declarations are made.
+#define WRAPPED_CALLS(CALL)                                                                        \
+  CALL(std::FILE*, fopen, (const char* name, const char* mode))                                    \
+  CALL(std::FILE*, fdopen, (int descriptor, const char* mode))                                     \
+  CALL(int, ftruncate, (int descriptor, off_t length))                                             \
+  CALL(char*, getcwd, (char* buffer, std::size_t size))                                            \
+  CALL(int, fstat, (int descriptor, struct stat* status))                                          \
+  CALL(char*, fgets, (char* buffer, int limit, std::FILE* stream))                                 \
+  CALL(char*, __fgets_chk, (char* buffer, std::size_t size, int limit, std::FILE* stream))         \
+  CALL(int, fgetc, (std::FILE * stream))                                                           \
+  CALL(int, ungetc, (int byte, std::FILE* stream))                                                 \
+  CALL(std::size_t, fwrite,                                                                        \
+       (const void* bytes, std::size_t size, std::size_t count, std::FILE* stream))                \
+  CALL(int, fputc, (int byte, std::FILE* stream))                                                  \
+  CALL(int, setvbuf, (std::FILE * stream, char* buffer, int mode, std::size_t size))               \
+  CALL(int, fflush, (std::FILE * stream))                                                          \
+  CALL(int, fclose, (std::FILE * stream))                                                          \
+  CALL(void*, malloc, (std::size_t size))                                                          \
+  CALL(void*, realloc, (void* block, std::size_t size))                                            \
+  CALL(void, free, (void* block))                                                                  \
+  CALL(void*, mmap,                                                                                \
+       (void* address, std::size_t size, int protection, int flags, int descriptor, off_t offset)) \
+  CALL(int, mprotect, (void* address, std::size_t size, int protection))                           \
+  CALL(int, munmap, (void* address, std::size_t size))                                             \
+  CALL(int, sigaltstack, (const stack_t* stack, stack_t* old_stack))                               \
+  CALL(int, sigaction,                                                                             \
+       (int signal_number, const struct sigaction* action, struct sigaction* old_action))          \
+  CALL(sighandler_t, signal, (int signal_number, sighandler_t handler))                            \
+  CALL(int, fcntl, (int descriptor, int command, ...))                                             \
+  CALL(int, open, (const char* name, int flags, ...))                                              \
+  CALL(int, pipe, (int ends[2]))                                                                   \
+  CALL(int, dup2, (int descriptor, int new_descriptor))                                            \
+  CALL(int, close, (int descriptor))
+
+#define DECLARE_REAL_AND_WRAP(result, call, parameters)        \
+  result __real_##call parameters asm("__real_" SYMBOL(call)); \
+  result __wrap_##call parameters asm("__wrap_" SYMBOL(call));
+
 // NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
-
-std::FILE* __real_fopen(const char* name, const char* mode) asm("__real_" SYMBOL(fopen));
-std::FILE* __real_fdopen(int descriptor, const char* mode) asm("__real_" SYMBOL(fdopen));
-int __real_ftruncate(int descriptor, off_t length) asm("__real_" SYMBOL(ftruncate));
-char* __real_getcwd(char* buffer, std::size_t size) asm("__real_" SYMBOL(getcwd));
-int __real_fstat(int descriptor, struct stat* status) asm("__real_" SYMBOL(fstat));
-char* __real_fgets(char* buffer, int limit, std::FILE* stream) asm("__real_" SYMBOL(fgets));
-char* __real___fgets_chk(char* buffer, std::size_t size, int limit,
-                         std::FILE* stream) asm("__real_" SYMBOL(__fgets_chk));
-int __real_fgetc(std::FILE* stream) asm("__real_" SYMBOL(fgetc));
-int __real_ungetc(int byte, std::FILE* stream) asm("__real_" SYMBOL(ungetc));
-std::size_t __real_fwrite(const void* bytes, std::size_t size, std::size_t count,
-                          std::FILE* stream) asm("__real_" SYMBOL(fwrite));
-int __real_fputc(int byte, std::FILE* stream) asm("__real_" SYMBOL(fputc));
-int __real_setvbuf(std::FILE* stream, char* buffer, int mode,
-                   std::size_t size) asm("__real_" SYMBOL(setvbuf));
-int __real_fflush(std::FILE* stream) asm("__real_" SYMBOL(fflush));
-int __real_fclose(std::FILE* stream) asm("__real_" SYMBOL(fclose));
-void* __real_malloc(std::size_t size) asm("__real_" SYMBOL(malloc));
-void* __real_realloc(void* block, std::size_t size) asm("__real_" SYMBOL(realloc));
-void __real_free(void* block) asm("__real_" SYMBOL(free));
-void* __real_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
-                  off_t offset) asm("__real_" SYMBOL(mmap));
-int __real_mprotect(void* address, std::size_t size,
-                    int protection) asm("__real_" SYMBOL(mprotect));
-int __real_munmap(void* address, std::size_t size) asm("__real_" SYMBOL(munmap));
-int __real_sigaltstack(const stack_t* stack, stack_t* old_stack) asm("__real_" SYMBOL(sigaltstack));
-int __real_sigaction(int signal_number, const struct sigaction* action,
-                     struct sigaction* old_action) asm("__real_" SYMBOL(sigaction));
-sighandler_t __real_signal(int signal_number, sighandler_t handler) asm("__real_" SYMBOL(signal));
-int __real_fcntl(int descriptor, int command, ...) asm("__real_" SYMBOL(fcntl));
-int __real_open(const char* name, int flags, ...) asm("__real_" SYMBOL(open));
-int __real_pipe(int ends[2]) asm("__real_" SYMBOL(pipe));
-int __real_dup2(int descriptor, int new_descriptor) asm("__real_" SYMBOL(dup2));
-int __real_close(int descriptor) asm("__real_" SYMBOL(close));
-
-std::FILE* __wrap_fopen(const char* name, const char* mode) asm("__wrap_" SYMBOL(fopen));
-std::FILE* __wrap_fdopen(int descriptor, const char* mode) asm("__wrap_" SYMBOL(fdopen));
-int __wrap_ftruncate(int descriptor, off_t length) asm("__wrap_" SYMBOL(ftruncate));
-char* __wrap_getcwd(char* buffer, std::size_t size) asm("__wrap_" SYMBOL(getcwd));
-int __wrap_fstat(int descriptor, struct stat* status) asm("__wrap_" SYMBOL(fstat));
-char* __wrap_fgets(char* buffer, int limit, std::FILE* stream) asm("__wrap_" SYMBOL(fgets));
-char* __wrap___fgets_chk(char* buffer, std::size_t size, int limit,
-                         std::FILE* stream) asm("__wrap_" SYMBOL(__fgets_chk));
-int __wrap_fgetc(std::FILE* stream) asm("__wrap_" SYMBOL(fgetc));
-int __wrap_ungetc(int byte, std::FILE* stream) asm("__wrap_" SYMBOL(ungetc));
-std::size_t __wrap_fwrite(const void* bytes, std::size_t size, std::size_t count,
-                          std::FILE* stream) asm("__wrap_" SYMBOL(fwrite));
-int __wrap_fputc(int byte, std::FILE* stream) asm("__wrap_" SYMBOL(fputc));
-int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode,
-                   std::size_t size) asm("__wrap_" SYMBOL(setvbuf));
-int __wrap_fflush(std::FILE* stream) asm("__wrap_" SYMBOL(fflush));
-int __wrap_fclose(std::FILE* stream) asm("__wrap_" SYMBOL(fclose));
-void* __wrap_malloc(std::size_t size) asm("__wrap_" SYMBOL(malloc));
-void* __wrap_realloc(void* block, std::size_t size) asm("__wrap_" SYMBOL(realloc));
-void __wrap_free(void* block) asm("__wrap_" SYMBOL(free));
-void* __wrap_mmap(void* address, std::size_t size, int protection, int flags, int descriptor,
-                  off_t offset) asm("__wrap_" SYMBOL(mmap));
-int __wrap_mprotect(void* address, std::size_t size,
-                    int protection) asm("__wrap_" SYMBOL(mprotect));
-int __wrap_munmap(void* address, std::size_t size) asm("__wrap_" SYMBOL(munmap));
-int __wrap_sigaltstack(const stack_t* stack, stack_t* old_stack) asm("__wrap_" SYMBOL(sigaltstack));
-int __wrap_sigaction(int signal_number, const struct sigaction* action,
-                     struct sigaction* old_action) asm("__wrap_" SYMBOL(sigaction));
-sighandler_t __wrap_signal(int signal_number, sighandler_t handler) asm("__wrap_" SYMBOL(signal));
-int __wrap_fcntl(int descriptor, int command, ...) asm("__wrap_" SYMBOL(fcntl));
-int __wrap_open(const char* name, int flags, ...) asm("__wrap_" SYMBOL(open));
-int __wrap_pipe(int ends[2]) asm("__wrap_" SYMBOL(pipe));
-int __wrap_dup2(int descriptor, int new_descriptor) asm("__wrap_" SYMBOL(dup2));
-int __wrap_close(int descriptor) asm("__wrap_" SYMBOL(close));
-
+WRAPPED_CALLS(DECLARE_REAL_AND_WRAP)
 }  // extern "C"
+
+#undef DECLARE_REAL_AND_WRAP
+#undef WRAPPED_CALLS
 
 namespace {
 

@@ -1,14 +1,14 @@
 // The faults that x86 instructions raise, in 64-bit and in 32-bit code.
 // The instructions are written out where the compiler could otherwise
 // choose other ones; where they name no register, their operands take the
-// width of the mode from the type that holds them. The assembly runs in
-// functions that keep nothing in memory below the stack pointer, so that
-// pushing the flags there overwrites nothing; the stack is balanced again
-// before anything faults, so that the unwinder finds every frame, except
-// where losing it is the point.
+// width of the mode from the type that holds them. The flags register is
+// read and written by the compiler's own builtins, which reserve the stack
+// that they push it on. No assembly moves the stack pointer, so that the
+// unwinder finds every frame, except where losing it is the point.
 #include <asm/prctl.h>
 #include <sys/syscall.h>
 #include <unistd.h>
+#include <x86intrin.h>
 
 #include <cfenv>
 #include <cfloat>
@@ -143,15 +143,11 @@ __attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
 // A load from an odd address with alignment checking turned on.
 __attribute__((noinline)) int Misaligned_Load() {
   alignas(8) static const unsigned char bytes[16] = {};
+  constexpr auto alignment_check = decltype(__readeflags()){0x40000};
+  __writeeflags(__readeflags() | alignment_check);
   int loaded;
-  std::uintptr_t flags;
-  asm volatile(
-      "pushf; pop %1; or $0x40000, %1; push %1; popf\n"
-      "movl 1(%2), %0\n"
-      "pushf; pop %1; and $~0x40000, %1; push %1; popf"
-      : "=&r"(loaded), "=&r"(flags)
-      : "r"(bytes)
-      : "memory", "cc");
+  asm volatile("movl 1(%1), %0" : "=r"(loaded) : "r"(bytes) : "memory");
+  __writeeflags(__readeflags() & ~alignment_check);
   return loaded;
 }
 

@@ -1,6 +1,6 @@
 #include "instruction_faults.h"
 
-#include <cstdint>
+#include <x86intrin.h>
 
 namespace frame_driver {
 
@@ -8,11 +8,9 @@ namespace {
 
 // Turns on single-stepping, which traps after the next instruction.
 __attribute__((noinline)) void Single_Step() {
-  std::uintptr_t flags;
-  asm volatile("pushf; pop %0; or $0x100, %0; push %0; popf; nop; nop"
-               : "=&r"(flags)
-               :
-               : "memory", "cc");
+  constexpr auto trap = decltype(__readeflags()){0x100};
+  __writeeflags(__readeflags() | trap);
+  asm volatile("nop; nop");
 }
 
 __attribute__((noinline)) void Privileged_Instruction() {
