@@ -25,6 +25,12 @@ e2e::Run_Options Without_Room_For_A_Pipe() {
 std::vector<Frame_Case> Processor_Fault_Cases() {
   std::vector<Frame_Case> cases = X86_Fault_Cases();
   std::vector<Frame_Case> own_cases = {
+      // The division decoder reads the divisor through the memory probe,
+      // which opens a pipe where process_vm_readv is refused; faults caught
+      // one after another must not leak its descriptors.
+      {.name = "Caught_Faults_Leave_No_Descriptor_Open",
+       .driver = "caught_divisions_by_zero",
+       .exit_status = 0},
       // The same fault as a zero divisor, distinguished by the divisor.
       {.name = "Signed_Quotient_Overflow",
        .driver = "signed_quotient_overflow",
