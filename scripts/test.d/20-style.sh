@@ -74,10 +74,11 @@ mapfile -t cross_compilers < <(awk '{ print "g++-" $2 }' <<<"$rows")
 
 # git lists the sources; a build compiles the micro-benchmark only where its
 # library is installed; the guide's commands list the Windows test programs'
-# cases under wine (from googletest's sources) and aarch64's under qemu.
+# cases under wine (from googletest's sources) and aarch64's under qemu;
+# the coverage build is configured only where gcovr is found.
 ensure_packages git libgtest-dev libgmock-dev libbenchmark-dev clang-format clang-tidy-16 \
   g++-mingw-w64-x86-64-posix groff-base clang-16 "${cross_compilers[@]}" \
-  googletest wine wine64 qemu-user
+  googletest wine wine64 qemu-user gcovr
 
 # A unit that hangs clang-tidy fails its build's run at this limit: the
 # native build's run takes some two minutes on two busy cores.
@@ -85,9 +86,10 @@ tidy_seconds=900
 
 # The native sources are in the native build (default), the Windows sources
 # and the Windows test programs in the cross build (windows), the fuzz
-# target in the clang build (fuzz), and each processor's sources and
-# run-frame cases in its cross build.
-presets=(default windows fuzz "${cross_presets[@]}")
+# target in the clang build (fuzz), what the coverage build adds to the
+# programs under test in that build (coverage), and each processor's
+# sources and run-frame cases in its cross build.
+presets=(default windows fuzz coverage "${cross_presets[@]}")
 
 # "<build tree><tab><unit>" for each translation unit of the project (outside
 # the build trees) that clang-tidy checks with the flags of that tree. The

@@ -102,18 +102,16 @@ package_check_deb() {
   local program="$installed/usr/bin/linecopy" page="$scratch/linecopy.1"
   local doc="$installed/usr/share/doc/linecopy"
   [ -x "$program" ] || package_fail "the package holds no usr/bin/linecopy"
-  # hardening-check says "Stack clash protection: unknown" for both
-  # programs: it knows the protection only by the probing loop of a function
-  # whose frame spans pages, and no function linked into linecopy allocates
-  # a stack frame of even one page (the flag is passed all the same). Its
-  # patterns are x86-64 code, so it says the same of the arm64 program.
-  # hardening-check knows control-flow protection only by the marking for
-  # the shadow stack that x86-64 programs may carry, which linecopy does not
-  # (nothing here shows its fault path under an enforcing shadow stack);
-  # aarch64's branch protection it cannot see. It disassembles with the
-  # objdump it finds first, and the host's cannot read another processor's
-  # code (and says so): the target's binutils can.
-  local hardening_options=(--nocfprotection) tools="$scratch/tools"
+  # Three lines of hardening-check that look like faults are not, as the
+  # README's packaging part says: stack clash protection "unknown" (no
+  # function allocates a stack frame of a page), control flow integrity
+  # "no" (no shadow-stack marking), and fortified functions "no" (no call
+  # writes into a buffer whose size the compiler knows but whose length it
+  # does not, so none becomes a checked one; the flag is passed all the
+  # same). The last two it is told to skip. It
+  # disassembles with the objdump it finds first, and the host's cannot
+  # read another processor's code (and says so): the target's binutils can.
+  local hardening_options=(--nocfprotection --nofortify) tools="$scratch/tools"
   mkdir "$tools"
   if [ "$architecture" != "$(dpkg --print-architecture)" ]; then
     local triplet
