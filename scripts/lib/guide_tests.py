@@ -5,12 +5,12 @@ one of them lists no test, naming the command and its line.
     python3 guide_tests.py <source tree> <guide.md>...
 
 -N lists the tests without running them, but a test program's cases are
-listed only once the program is built. A tree that no one has configured
-yet, as in a fresh clone, is configured and built here through the presets
-of the test preset that the command names; one configured already is
-taken as built, since scripts/test starts this check only after the stages
-that build those trees, and building a tree that another stage may be
-building could race with it.
+listed only once the program is built. A build tree that no one has
+configured yet, as in a fresh clone, is configured and built here through
+the presets of the test preset that the command names; one configured
+already is assumed built, since scripts/test starts this check only after
+the stages that build those trees, and building a tree that another stage
+may be building could race with it.
 """
 import json
 import os
