@@ -33,10 +33,12 @@ def preset_of(command):
 
 
 def build_unconfigured_tree(root, test_preset):
-    """Configures and builds the tree of a test preset when it has no cache.
+    """Configures and builds the build tree of a test preset when it has no
+    cache.
 
-    Its build preset is the one of the same name where there is one (the
-    Windows test programs have their own), else its configure preset's."""
+    It builds with the build preset named after the test preset where one
+    exists (the Windows test programs have their own), else with the one
+    named after its configure preset."""
     with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as text:
         presets = json.load(text)
     tests = {preset["name"]: preset for preset in presets.get("testPresets", [])}
