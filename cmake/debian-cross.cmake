@@ -6,7 +6,7 @@
 # processor copied under another name for trial leaves the original's
 # preset as it was.
 set(CMAKE_SYSTEM_NAME Linux)
-# The builds that try_compile makes run this file again.
+# The projects that try_compile configures read this file again.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES LINECOPY_PROCESSOR)
 
 include(${CMAKE_CURRENT_LIST_DIR}/processors.cmake)
@@ -27,14 +27,15 @@ set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
 set(linecopy_runs ${linecopy_${CMAKE_SYSTEM_PROCESSOR}_runs})
 if(linecopy_runs STREQUAL "loader")
-  # The programs name the sysroot's loader and find the C library and the
-  # C++ runtime beside it, and so do those libraries: the older form of the
-  # search path holds for what the C++ runtime needs too (libm), which the
-  # newer one would leave to the loader's cache, where the host's 32-bit C
-  # library is listed only once a package that needs it is installed.
+  # The programs name the sysroot's loader as their interpreter and find the
+  # C library and the C++ runtime beside it, and so do those libraries: the
+  # older form of the search path (RPATH, not RUNPATH) applies to what the
+  # C++ runtime needs too (libm), which the newer one would leave to the
+  # loader's cache, where the host's 32-bit C library is listed only once a
+  # package that needs it is installed.
   file(GLOB linecopy_loader /usr/${linecopy_triplet}/lib/ld-linux*.so.*)
-  # Without it the programs would name an empty loader, which the kernel
-  # refuses to run them with: a build configured before the cross C library
+  # Without it the programs would name an empty interpreter, and the kernel
+  # refuses to execute them: a build configured before the cross C library
   # is installed fails here instead.
   if(NOT linecopy_loader)
     execute_process(COMMAND dpkg-architecture -t ${linecopy_triplet} -q DEB_HOST_ARCH

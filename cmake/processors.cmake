@@ -16,12 +16,12 @@
 #               that emulates it
 #   cases       its folder in tests/run_frame/, whose CMakeLists.txt adds
 #               the faults of its own instructions to the run-frame suite
-#   protection  the control-flow protection that its compiler takes, or -
+#   protection  the control-flow protection that its compiler accepts, or -
 #
 # Each row sets linecopy_<name>_<column> and adds the name to
 # linecopy_processors, in the scope that includes this file.
 macro(linecopy_processor name triplet runs cases protection)
-  # A second row of a name would silently take the place of the first.
+  # A second row of the same name would silently replace the first.
   # IN_LIST would need a policy that cmake -P, which the style stage reads
   # the rows with, leaves unset.
   list(FIND linecopy_processors ${name} linecopy_row)

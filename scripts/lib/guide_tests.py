@@ -5,12 +5,12 @@ one of them lists no test, naming the command and its line.
     python3 guide_tests.py <source tree> <guide.md>...
 
 -N lists the tests without running them, but a test program's cases are
-listed only once the program is built. A tree that no one has configured
-yet, as in a fresh clone, is configured and built here through the presets
-of the test preset that the command names; one configured already is
-taken as built, since scripts/test starts this check only after the stages
-that build those trees, and building a tree that another stage may be
-building could race with it.
+listed only once the program is built. A build tree that no one has
+configured yet, as in a fresh clone, is configured and built here through
+the presets of the test preset that the command names; one configured
+already is assumed built, since scripts/test starts this check only after
+the stages that build those trees, and building a tree that another stage
+may be building could race with it.
 """
 import json
 import os
@@ -33,10 +33,12 @@ def preset_of(command):
 
 
 def build_unconfigured_tree(root, test_preset):
-    """Configures and builds the tree of a test preset when it has no cache.
+    """Configures and builds the build tree of a test preset when it has no
+    cache.
 
-    Its build preset is the one of the same name where there is one (the
-    Windows test programs have their own), else its configure preset's."""
+    It builds with the build preset named after the test preset where one
+    exists (the Windows test programs have their own), else with the one
+    named after its configure preset."""
     with open(os.path.join(root, "CMakePresets.json"), encoding="utf-8") as text:
         presets = json.load(text)
     tests = {preset["name"]: preset for preset in presets.get("testPresets", [])}

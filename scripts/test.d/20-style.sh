@@ -13,7 +13,7 @@
 # The guide's commands list the tests of the build trees that they name,
 # default's, windows-tests' and aarch64's, whose test programs must be
 # built: scripts/test runs this stage after the stages that build them, and
-# run alone in a fresh clone the check builds them itself.
+# when run alone in a fresh clone the check builds them itself.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"
@@ -96,7 +96,7 @@ presets=(default windows fuzz coverage "${cross_presets[@]}")
 # program's own sources (src/), and any other unit whose text chooses by
 # the preprocessor (the x86 run-frame cases, for 32 and 64 bits), are
 # checked in every build that compiles them, so that every branch of a
-# chain by processor is seen by the compiler that takes it. The rest, the
+# chain by processor is seen by the compiler that compiles it. The rest, the
 # same code in every build, is checked with the first build that compiles
 # it.
 units_by_tree() {
@@ -131,13 +131,13 @@ set_tidy_extra() {
   # clang takes the target from the cross compiler's name in the database
   # and finds Debian's cross GCC beside it. GCC probes the stack against
   # stack clashes on aarch64 and riscv64 too; clang has no such probes there
-  # and would call the hardened build's flag unused.
+  # and would report the hardened build's flag as unused.
   for preset in "${cross_presets[@]}"; do
     tidy_extra[$trees/$preset]=-extra-arg=-Wno-unused-command-line-argument
   done
   # clang does not find the C++ library of Debian's MinGW-w64 by itself (its
-  # folder is named 12-posix, not by a bare version), so it is given the
-  # folders that the cross compiler searches.
+  # folder is named 12-posix, not by a bare version), so it is passed the
+  # C++ include directories that the cross compiler searches.
   tidy_extra[$trees/windows]=$(
     printf '%s\n' -extra-arg=--target=x86_64-w64-mingw32 -extra-arg=-nostdinc++
     x86_64-w64-mingw32-g++-posix -E -x c++ -v - </dev/null 2>&1 |
@@ -181,7 +181,8 @@ check() {
 
   # Configuring is enough for clang-tidy: a compile database names every
   # translation unit of its build with its flags. Each is configured in a
-  # tree of this stage's own, apart from those that other stages build.
+  # build directory of this stage's own, apart from those that other stages
+  # build.
   local preset preset_trees=()
   for preset in "${presets[@]}"; do
     cmake --preset "$preset" -B "$trees/$preset" >/dev/null

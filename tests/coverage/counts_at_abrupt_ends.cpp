@@ -1,7 +1,7 @@
 // In the coverage build a process writes its counts from an exit handler,
 // which a process that ends otherwise never runs: _exit and _Exit skip the
 // handlers, and a fault signal left to the system kills the process. These
-// stand in front of the C library's calls through which the programs end so
+// interpose on the C library's calls through which the programs end so
 // (the report's last exit, the fault handler's return to the default
 // action), and write the counts first.
 #include <dlfcn.h>
@@ -23,7 +23,7 @@ Function* Next_Definition(const char* name) {
 bool writing_begun = false;
 
 // The writer allocates: a test that exhausted the heap through an
-// address-space limit would leave it none.
+// address-space limit would make its allocations fail.
 void Lift_The_Address_Space_Limit() {
   rlimit limit{};
   if (getrlimit(RLIMIT_AS, &limit) != 0) return;
@@ -47,10 +47,10 @@ __attribute__((destructor(101))) void Before_The_Counts_Are_Written() {
   Lift_The_Address_Space_Limit();
 }
 
-// Takes the place of the default action that the fault handler gives a
-// fault signal back to: whether the signal comes again from the faulting
-// instruction or is sent again, it ends the process as the default action
-// would, once the counts are written.
+// Replaces the default action that the fault handler restores for a fault
+// signal: whether the signal recurs from the faulting instruction or is
+// raised again, it ends the process as the default action would, once the
+// counts are written.
 void Write_Counts_And_End(int signal_number) {
   Write_Counts();
   std::raise(signal_number);
@@ -77,7 +77,8 @@ int sigaction(int signal_number, const struct sigaction* action,
   using Sigaction = int(int, const struct sigaction*, struct sigaction*);
   struct sigaction last_action {};
   if (action != nullptr && (action->sa_flags & SA_SIGINFO) == 0 && action->sa_handler == SIG_DFL) {
-    // Run once, with the signal open, then the default action is back.
+    // Runs once, with the signal unblocked; then the default action is
+    // restored.
     last_action.sa_handler = Write_Counts_And_End;
     last_action.sa_flags = SA_RESETHAND | SA_NODEFER | SA_ONSTACK;
     sigemptyset(&last_action.sa_mask);

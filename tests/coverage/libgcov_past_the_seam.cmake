@@ -1,7 +1,7 @@
 # The coverage build writes its counts through libgcov, whose calls must
 # reach the C library past the fault-injection seam, neither counted nor
 # made to fail: a copy of it whose calls of the wrapped functions are bound
-# by their real names (__real_X), which --wrap leaves alone. Linked into
+# to their real names (__real_X), which --wrap does not redirect. Linked into
 # the seam's program, before the compiler's own libgcov.
 function(linecopy_link_libgcov_past_the_seam target)
   if(NOT LINECOPY_COVERAGE)

@@ -70,8 +70,8 @@ Frame_Case Blocked_At_Start(Frame_Case frame_case) {
 // Start-up under a filter of system calls that refuses the call whose
 // length, or way of changing the signal mask, is given: the copy does not
 // start, and the report names the step. The signal stack is 128 KiB, the
-// driver's 32 MiB, and each is mapped inaccessible with a guard region of
-// 64 KiB, then made writable above it.
+// driver's 32 MiB, and each is mapped inaccessible together with a guard
+// region of 64 KiB, then made writable above the guard.
 Frame_Case Refused_At_Start(std::string name, const char* call, std::size_t value,
                             const std::string& message) {
   return {.name = std::move(name),
@@ -344,12 +344,12 @@ std::vector<Frame_Case> Frame_Cases() {
                        "driver stack cannot be set up: mmap: Operation not permitted"),
       Refused_At_Start("Driver_Stack_Protection_Refused", "mprotect", 32 * MiB,
                        "driver stack cannot be set up: mprotect: Operation not permitted"),
-      // A fault signal that stays blocked would end the process at the
-      // first fault, without a report.
+      // A fault signal that stays blocked would make the kernel kill the
+      // process at the first fault, without a report.
       Refused_At_Start("Fault_Signals_Unblocking_Refused", "sigprocmask", SIG_UNBLOCK,
                        "processor faults cannot be caught: sigprocmask: Operation not permitted"),
-      // The switch to the driver stack takes the caller's signal mask with
-      // it; where the mask cannot be set, the switch is not made.
+      // The switch to the driver stack carries the caller's signal mask
+      // over; where the mask cannot be set, the switch is not made.
       Refused_At_Start("Driver_Stack_Switch_Refused", "sigprocmask", SIG_SETMASK,
                        "driver stack cannot be set up: setcontext: Operation not permitted"),
       {.name = "Stack_Overflow_Inside_The_C_Library",
@@ -375,8 +375,8 @@ std::vector<Frame_Case> Frame_Cases() {
        .driver = "init_twice",
        .settings = {{"RUN_FRAME_FILE", "/dev/null"}},
        .standard_error = Report("raised PROGRAM_ERROR : /dev/null *stderr *stdout *stdin")},
-      // Had the program-end closing run again, it would have closed the file
-      // made after the first shutdown, writing its line terminator.
+      // Had the program-end close run again, it would have closed the file
+      // created after the first shutdown, writing its line terminator.
       {.name = "Second_Shutdown_Does_Nothing",
        .driver = "final_twice",
        .settings = {{"RUN_FRAME_FILE", Made_File}},

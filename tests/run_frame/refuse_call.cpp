@@ -6,11 +6,11 @@
 //   refuse_call sigprocmask HOW PROGRAM [ARGUMENT...]
 //
 // Each of the stacks that start-up maps has a length of its own, so the
-// length tells which of them the refused call was for. A change of the
-// signal mask is told by how it changes it, SIG_BLOCK, SIG_UNBLOCK or
-// SIG_SETMASK given by number: start-up unblocks the fault signals, and
-// setcontext sets the context's mask, which getcontext asks for by
-// blocking nothing.
+// length distinguishes which of them the refused call was for. A change of
+// the signal mask is distinguished by how it changes it, SIG_BLOCK,
+// SIG_UNBLOCK or SIG_SETMASK given by number: start-up unblocks the fault
+// signals, and setcontext sets the context's mask, which getcontext asks
+// for by blocking nothing.
 #include <linux/filter.h>
 #include <linux/seccomp.h>
 #include <sys/prctl.h>

@@ -20,7 +20,7 @@ namespace platform {
 // general-protection fault, and aarch64 as an undefined instruction, as
 // each does another fault; the instruction itself distinguishes them.
 // Elsewhere a privileged instruction is known only where the kernel reports
-// it so (ILL_PRVOPC), and the handler takes that code itself.
+// it so (ILL_PRVOPC), and the handler checks that code itself.
 #if defined(__x86_64__) || defined(__i386__)
 bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
                                      const ucontext_t& context) {
@@ -32,8 +32,8 @@ bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
 #elif defined(__aarch64__)
 bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t&,
                                      const ucontext_t& context) {
-  // Linux gives such a SIGILL the code ILL_ILLOPC; qemu gives ILL_ILLOPN.
-  // Either way the instruction decides.
+  // Linux reports such a SIGILL with ILL_ILLOPC; qemu with ILL_ILLOPN.
+  // Either way the decoded instruction decides.
   if (signal_number != SIGILL) return false;
   return aarch64::Is_Privileged(static_cast<std::uintptr_t>(context.uc_mcontext.pc));
 }
@@ -44,8 +44,9 @@ bool Is_Privileged_Instruction_Fault(int, const siginfo_t&, const ucontext_t&) {
 #endif
 
 // x86 raises one fault for a zero divisor and a quotient that does not
-// fit, so the divisor is read. Elsewhere the kernel's code is taken as it
-// comes: where one fault serves both, both are a division by zero.
+// fit, so the divisor is read to distinguish them. Elsewhere the kernel's
+// signal code is trusted: where one fault serves both, both are reported
+// as a division by zero.
 #if defined(__x86_64__) || defined(__i386__)
 bool Is_Quotient_Overflow(const ucontext_t& context) {
   x86::Fault_State state = x86::State_Of(context);
@@ -74,9 +75,9 @@ void Turn_Off_Alignment_Checking() {}
 #endif
 
 // x86 and aarch64 report a fault at the faulting instruction and return to
-// it. s390x goes on behind an instruction that it refused (an illegal
-// operation, a division); of any other processor it is not known, so the
-// handler sends the signal once more rather than count on a second fault.
+// it. s390x resumes after an instruction that it rejected (an illegal
+// operation, a division); for any other processor it is not known, so the
+// handler raises the signal again rather than rely on a second fault.
 #if defined(__x86_64__) || defined(__i386__) || defined(__aarch64__)
 bool Returns_To_The_Faulting_Instruction() {
   return true;
@@ -88,7 +89,7 @@ bool Returns_To_The_Faulting_Instruction() {
 #endif
 
 // Where each processor's fault context holds the faulting instruction's
-// address. Where it is not known, the unwinder is left to find its way.
+// address. Where it is not known, the unwinder starts its walk unaided.
 #if defined(__x86_64__) || defined(__i386__)
 std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context) {
   return static_cast<std::uintptr_t>(context.uc_mcontext.gregs[x86::Instruction_Pointer_Slot]);

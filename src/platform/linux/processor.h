@@ -21,7 +21,7 @@ bool Is_Privileged_Instruction_Fault(int signal_number, const siginfo_t& info,
 // Whether the division that faulted in context has a divisor other than
 // zero, so that its quotient did not fit. A processor that raises one fault
 // for both, which Linux reports as a division by zero, has the operand
-// decoded to tell them apart.
+// decoded to distinguish them.
 bool Is_Quotient_Overflow(const ucontext_t& context);
 
 // Whether a handler that returns from a fault goes back to the faulting
@@ -33,9 +33,9 @@ bool Returns_To_The_Faulting_Instruction();
 // hits neither the handler nor the code that catches the exception.
 void Turn_Off_Alignment_Checking();
 
-// The address of the instruction that faulted in context, where the
-// unwinder looks for what to walk; nothing where the processor's context
-// cannot be read.
+// The address of the instruction that faulted in context, from which the
+// unwinder looks up the first frame to unwind; nothing where the
+// processor's context cannot be read.
 std::optional<std::uintptr_t> Instruction_Address(const ucontext_t& context);
 
 }  // namespace platform

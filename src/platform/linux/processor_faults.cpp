@@ -1,18 +1,19 @@
-// Processor faults arrive as signals. The handler runs on a stack of its
-// own, so that a stack overflow can be handled too. With every fault signal
-// blocked, it describes the fault by its code; then it opens the fault
-// signals again, so that a fault while this one is handed on comes back
-// here nested instead of ending the process unannounced, and hands the
-// fault on. What depends on the processor comes from processor.h.
+// Processor faults arrive as signals. The handler runs on a signal stack,
+// so that a stack overflow can be handled too. With every fault signal
+// blocked, it describes the fault by its code; then it unblocks the fault
+// signals, so that a fault while this one is being passed on re-enters
+// here nested instead of ending the process silently, and passes the fault
+// to the installed handler. What depends on the processor comes from
+// processor.h.
 //
 // After a fault inside glibc, the handler's streams and heap keep to the
 // contract in platform.h because the streams opened here, and the
 // standard ones, take no lock (Use_From_One_Thread), nor does the heap
-// while the process has had one thread only, and the list of streams has a
-// lock that its holder may take again; a stream's write position moves
-// only after a copy into its buffer is complete, and a stream that fflush
-// was writing stays on the list that exit flushes. A heap found
-// inconsistent makes glibc abort.
+// while the process has run one thread only, and the list of streams has a
+// recursive lock; a stream's write position advances only after a copy
+// into its buffer is complete, and a stream that fflush was writing stays
+// on the list that exit flushes. A heap found inconsistent makes glibc
+// abort.
 #include <ucontext.h>
 
 #include <cerrno>
@@ -32,7 +33,7 @@ struct dwarf_eh_bases {
   void* func;
 };
 // Weak: the unwinders of table-based unwind information (arm's) have none,
-// and the unwinder is then left to find its way as it can.
+// and the throw is then attempted without that check.
 extern "C" const void* _Unwind_Find_FDE(void* address, dwarf_eh_bases* bases) __attribute__((weak));
 
 // The bounds of the program's own code, which the linker sets: the C++
@@ -44,8 +45,8 @@ namespace platform {
 
 namespace {
 
-// Room for the handler, the unwinder that an exception thrown from it
-// starts, and a nested fault or two.
+// Enough signal stack for the handler, the unwinder that an exception
+// thrown from it runs, and a nested fault or two.
 constexpr std::size_t Signal_Stack_Size = std::size_t{128} * 1024;
 
 Fault_Handler fault_handler = nullptr;
@@ -105,9 +106,9 @@ bool Is_The_Programs_Own_Code(std::uintptr_t address) {
 // instruction: only from the program's own code, since the C library's
 // frames carry clean-up actions that only the C library's own unwinder can
 // run, and only where that code has unwind information. Where the
-// processor's context cannot be read, or the unwinder has no look-up, it is
-// left to try: a throw that finds no way ends in the terminate handler,
-// which reports as well.
+// processor's context cannot be read, or the unwinder has no look-up, the
+// throw is attempted anyway: one that cannot unwind ends in the terminate
+// handler, which reports the fault as well.
 Fault_Exit Exit_From(const ucontext_t& context) {
   const std::optional<std::uintptr_t> address = Instruction_Address(context);
   if (!address || _Unwind_Find_FDE == nullptr) return Fault_Exit::Unwind;
@@ -117,10 +118,10 @@ Fault_Exit Exit_From(const ucontext_t& context) {
   return can_unwind ? Fault_Exit::Unwind : Fault_Exit::End_Here;
 }
 
-// A fault comes back when the faulting instruction runs again, now with the
+// A fault recurs when the faulting instruction runs again, now with the
 // default action; a trap, a signal that a process sent, and a fault where
-// the processor goes on behind the instruction do not, so they are sent
-// once more.
+// the processor resumes after the instruction do not, so they are raised
+// again.
 void Leave_To_Platform(int signal_number, const siginfo_t& info) {
   struct sigaction platform_action {};
   platform_action.sa_handler = SIG_DFL;
@@ -136,7 +137,7 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
   const auto& context = *static_cast<const ucontext_t*>(raw_context);
   if (const std::optional<Fault> fault = Describe(signal_number, *info, context)) {
     // Left by an exception, the handler never restores the signal mask, so
-    // it is opened here, once the fault is known.
+    // the fault signals are unblocked here, once the fault is known.
     const sigset_t fault_signals = Fault_Signal_Set();
     sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
     fault_handler(*fault, Exit_From(context));
@@ -148,17 +149,17 @@ void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
 
 std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
-  // Mapped rather than static: whoever takes the thread down may release
-  // the signal stack it finds, as a sanitizer's thread exit does.
+  // Mapped rather than static: whoever tears the thread down may unmap the
+  // signal stack it finds, as a sanitizer's thread exit does.
   const std::variant<Guarded_Stack, Set_Up_Failure> mapped = Map_Guarded_Stack(Signal_Stack_Size);
   if (const auto* failure = std::get_if<Set_Up_Failure>(&mapped)) return *failure;
   const Guarded_Stack& signal_stack = *std::get_if<Guarded_Stack>(&mapped);
-  // The guard area is given as the stack's lowest part. A handler whose
-  // stack pointer has run into it is then still on the signal stack, where
-  // the system finds no room for the next signal's frame and ends the
-  // process. Below the stack it would be taken for a handler off its stack,
-  // and the next signal would start at the top again, over the frames still
-  // in use, and fault the same way for ever.
+  // The guard page is registered as the signal stack's lowest part. A
+  // handler whose stack pointer has run into it is then still on the signal
+  // stack, where the kernel cannot fit the next signal's frame and kills
+  // the process. Below the signal stack it would count as a handler off its
+  // stack, and the next signal frame would start at the top again, over
+  // the frames still in use, and fault the same way for ever.
   stack_t stack{};
   stack.ss_sp = signal_stack.guard;
   stack.ss_size =
@@ -172,15 +173,15 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   action.sa_sigaction = On_Fault_Signal;
   action.sa_flags = SA_SIGINFO | SA_ONSTACK;
   // Describing a fault may read the faulting code; no second fault signal
-  // comes in between.
+  // is delivered in between.
   action.sa_mask = fault_signals;
   for (const int signal_number : Fault_Signals) {
     if (sigaction(signal_number, &action, nullptr) != 0) {
       return Set_Up_Failure{.step = "sigaction", .error_number = errno};
     }
   }
-  // A fault signal that the parent left blocked would make the system end
-  // the process at the first fault, without a handler.
+  // A fault signal that the parent left blocked would make the kernel kill
+  // the process at the first fault, without running a handler.
   if (sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr) != 0) {
     return Set_Up_Failure{.step = "sigprocmask", .error_number = errno};
   }

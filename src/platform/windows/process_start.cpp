@@ -5,15 +5,15 @@
 namespace platform {
 
 // The C library keeps descriptors 0 to 2 for the standard streams even
-// when the process was started without them, so that no file lands on one
-// and writing to a missing one fails; and a pipe whose reader has gone
-// fails the write without a signal.
+// when the process was started without them, so that no opened file is
+// assigned one and a write to a missing one fails; and a write to a pipe
+// whose reader has closed fails without a signal.
 //
-// What is settled here is the C++ runtime's exception state of the thread,
+// What is prepared here is the C++ runtime's exception state of the thread,
 // which the runtime's emulated thread-local storage allocates from the heap
 // on first use, and aborts when it cannot: allocated at the first throw, a
-// heap exhausted then would end a copy half done with no report and the
-// lines written to output.txt lost. The call below is made for that
+// heap exhausted by then would abort a half-done copy with no report and
+// the lines written to output.txt lost. The call below is made for that
 // allocation alone. Nothing here can fail: an allocation that fails aborts
 // the process, before any file is touched.
 bool Prepare_Process() {

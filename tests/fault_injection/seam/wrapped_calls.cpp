@@ -2,10 +2,10 @@
 // build links them: every reference to one of these functions from the
 // program's own objects is bound to the __wrap_ version below (the linker's
 // --wrap), which counts the call, makes it fail when the plan says so, and
-// otherwise passes it on to the real function. A failure looks the way the
-// C library shows it: the same result, the errno of the call's row in the
-// table of call failures (or the number that the plan gives instead), and
-// for reads and writes the stream's error indicator.
+// otherwise forwards it to the real function. A failure looks as the C
+// library reports one: the same return value, the errno of the call's row
+// in the table of call failures (or the number that the plan gives
+// instead), and for reads and writes the stream's error indicator.
 #include <fcntl.h>
 #include <stdio_ext.h>
 #include <sys/mman.h>
@@ -25,11 +25,11 @@
 
 // The linker binds these names; they cannot be spelled otherwise. Each goes
 // by the symbol that the C library's headers bind the call to, which the
-// build gives as LINECOPY_SYMBOL_<call>: on a 32-bit C library with 64-bit
+// build defines as LINECOPY_SYMBOL_<call>: on a 32-bit C library with 64-bit
 // file offsets and times, some calls have entry points of other names.
 #define SYMBOL(call) LINECOPY_SYMBOL_##call
 
-// Each wrapped call once: its result, its name and its parameters, from
+// Each wrapped call once: its return type, its name and its parameters, from
 // which both of its declarations are made.
 #define WRAPPED_CALLS(CALL)                                                                        \
   CALL(std::FILE*, fopen, (const char* name, const char* mode))                                    \
@@ -88,7 +88,7 @@ void Set_Error_Indicator(std::FILE* stream) {
   stream->_flags |= _IO_ERR_SEEN;
 }
 
-// A mapping is told apart from the others by its size.
+// A mapping is distinguished from the others by its size.
 std::string Mapping(std::size_t size) {
   return "mapping-" + std::to_string(size / 1024) + "KiB";
 }
@@ -204,7 +204,7 @@ int __wrap_setvbuf(std::FILE* stream, char* buffer, int mode, std::size_t size) 
   return __real_setvbuf(stream, buffer, mode, size);
 }
 
-// A flush that fails drops what the buffer held, as the C library's does
+// A flush that fails discards the buffered data, as the C library's does
 // when the disk is full.
 int __wrap_fflush(std::FILE* stream) {
   if (Should_Fail("fflush", Target_Of(stream), CALL_SITE)) {
@@ -217,8 +217,8 @@ int __wrap_fflush(std::FILE* stream) {
 }
 
 // A close that fails has still released the stream, as the C library's
-// does; what an output stream held in its buffer is lost, as when the
-// final write finds the disk full.
+// does; an output stream's buffered data is lost, as when the final write
+// finds the disk full.
 int __wrap_fclose(std::FILE* stream) {
   if (Should_Fail("fclose", Target_Of(stream), CALL_SITE)) {
     const fault_injection::Target_Class on = Class_Of(stream);
@@ -313,7 +313,7 @@ sighandler_t __wrap_signal(int signal_number, sighandler_t handler) {
   return __real_signal(signal_number, handler);
 }
 
-// The commands that take no argument are passed on without one.
+// The commands that take no argument are forwarded without one.
 int __wrap_fcntl(int descriptor, int command, ...) {
   if (Should_Fail("fcntl", fault_injection::Target_Of_Descriptor(descriptor), CALL_SITE)) {
     Fail_With("fcntl");

@@ -13,7 +13,7 @@ namespace frame_test {
 namespace {
 
 // A descriptor limit of four: the three standard descriptors and one more,
-// which the loader needs for each library it opens; a pipe takes two.
+// which the loader needs for each library it opens; a pipe needs two.
 e2e::Run_Options Without_Room_For_A_Pipe() {
   e2e::Run_Options options;
   options.descriptor_limit = 4;
@@ -51,14 +51,14 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
        .driver = "unsigned_quotient_overflow_through_gs",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW")},
       // The instruction is read without a descriptor to spare, where the
-      // kernel can copy it straight.
+      // kernel can copy it directly.
       {.name = "Signed_Quotient_Overflow_Without_Room_For_A_Pipe",
        .driver = "signed_quotient_overflow",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_OVERFLOW"),
        .options = Without_Room_For_A_Pipe()},
-      // Where the kernel may not copy it either, the probe's pipe cannot be
-      // had: the divisor is not read, and the fault is told as a division
-      // by zero.
+      // Where the kernel may not copy it either, the probe cannot create its
+      // pipe: the divisor is not read, and the fault is reported as a
+      // division by zero.
       {.name = "Signed_Quotient_Overflow_Unread_Without_Room_For_The_Probes_Pipe",
        .driver = "signed_quotient_overflow",
        .settings = {{"RUN_FRAME_REFUSE_PROCESS_VM_READV", "1"}},

@@ -30,7 +30,7 @@ namespace {
 // thread's own storage, reached through its segment (fs in 64-bit code, gs
 // in 32-bit code), and an unsigned one of a dividend too large for the
 // divisor. x86 raises for them the fault of a zero divisor. A quotient is
-// written before the divisor is used up, so that the two must not share a
+// written before the divisor is read, so that the two must not share a
 // register.
 __attribute__((noinline)) int Signed_Quotient_Overflow() {
   int quotient;
@@ -131,7 +131,7 @@ __attribute__((noinline)) unsigned Divide_By_Zero_From_Memory() {
   static volatile unsigned divisors[4] = {1, 1, 1, 0};
   const std::uintptr_t index = 3;
   unsigned quotient;
-  // The output is written before the inputs are used up, so they must not
+  // The output is written before the inputs are all read, so they must not
   // share a register.
   asm volatile("movl $7, %%eax; xorl %%edx, %%edx; divl (%1,%2,4)"
                : "=&a"(quotient)
@@ -176,7 +176,7 @@ __attribute__((noinline)) int General_Protection_On_Data() {
 }
 #endif
 
-// A floating-point operation that raises exception, with the trap of that
+// A floating-point operation that raises an exception, with the trap of that
 // exception unmasked (the program itself leaves them all masked): a SIGFPE
 // whose code is none of the integer ones.
 __attribute__((noinline)) void Trap_Floating_Point(int exception, double left, double right) {
