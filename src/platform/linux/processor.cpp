@@ -88,6 +88,25 @@ bool Returns_To_The_Faulting_Instruction() {
 }
 #endif
 
+// s390x reports a refused operation and a division fault with the address
+// behind the instruction, and the unwinder, told so by the signal number
+// in the frame, walks on from there as from a call. A function that has no
+// stack frame of its own then shares its state with its caller: a handler
+// in the caller that the search found is met one frame early in the
+// unwinding, which has no handler there and aborts the process. With the
+// address of the instruction itself, which the kernel gives in the
+// signal's information, and the signal number of a fault that stops at its
+// instruction, the unwinder walks out of the frame as from any fault.
+#if defined(__s390x__)
+void Show_The_Unwinder_The_Faulting_Instruction(siginfo_t& info, ucontext_t& context) {
+  if (info.si_signo != SIGILL && info.si_signo != SIGFPE) return;
+  context.uc_mcontext.psw.addr = reinterpret_cast<std::uintptr_t>(info.si_addr);
+  info.si_signo = SIGSEGV;
+}
+#else
+void Show_The_Unwinder_The_Faulting_Instruction(siginfo_t&, ucontext_t&) {}
+#endif
+
 // Where each processor's fault context holds the faulting instruction's
 // address. Where it is not known, the unwinder starts its walk unaided.
 #if defined(__x86_64__) || defined(__i386__)

@@ -33,6 +33,12 @@ bool Returns_To_The_Faulting_Instruction();
 // hits neither the handler nor the code that catches the exception.
 void Turn_Off_Alignment_Checking();
 
+// Makes the fault's signal frame one that the unwinder unwinds like any
+// other, where it would not: the unwinder learns from the frame itself
+// whether the address of the interrupted code there is the faulting
+// instruction's own or the one behind it.
+void Show_The_Unwinder_The_Faulting_Instruction(siginfo_t& info, ucontext_t& context);
+
 // The address of the instruction that faulted in context, from which the
 // unwinder looks up the first frame to unwind; nothing where the
 // processor's context cannot be read.

@@ -134,12 +134,13 @@ void Leave_To_Platform(int signal_number, const siginfo_t& info) {
 
 void On_Fault_Signal(int signal_number, siginfo_t* info, void* raw_context) {
   Turn_Off_Alignment_Checking();
-  const auto& context = *static_cast<const ucontext_t*>(raw_context);
+  auto& context = *static_cast<ucontext_t*>(raw_context);
   if (const std::optional<Fault> fault = Describe(signal_number, *info, context)) {
     // Left by an exception, the handler never restores the signal mask, so
     // the fault signals are unblocked here, once the fault is known.
     const sigset_t fault_signals = Fault_Signal_Set();
     sigprocmask(SIG_UNBLOCK, &fault_signals, nullptr);
+    Show_The_Unwinder_The_Faulting_Instruction(*info, context);
     fault_handler(*fault, Exit_From(context));
   }
   Leave_To_Platform(signal_number, *info);

@@ -18,6 +18,11 @@ std::vector<Frame_Case> Processor_Fault_Cases() {
       {.name = "Integer_Divide_By_Zero",
        .driver = "divide_by_zero",
        .standard_error = Report("raised CONSTRAINT_ERROR : EXCEPTION_INT_DIVIDE_BY_ZERO")},
+      // The division faults in a function without a stack frame of its
+      // own, and its caller catches the failure, twice.
+      {.name = "Division_Caught_By_The_Caller_Of_A_Function_Without_A_Frame",
+       .driver = "caught_divisions_by_zero",
+       .exit_status = 0},
       // One fault, the fixed-point divide exception, serves a zero divisor
       // and a quotient that does not fit alike; without decoding the
       // division, both are a division by zero.
