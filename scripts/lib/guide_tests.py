@@ -54,7 +54,9 @@ def build_unconfigured_tree(root, test_preset):
     build = test_preset if test_preset in builds else configure
     print(f"guide: configuring and building {configure} for `ctest --preset {test_preset}`")
     for step in (["cmake", "--preset", configure], ["cmake", "--build", "--preset", build]):
-        made = subprocess.run(step, cwd=root, capture_output=True, text=True, check=False)
+        # A build from nothing takes a few minutes; one that hangs fails.
+        made = subprocess.run(step, cwd=root, capture_output=True, text=True, check=False,
+                              timeout=1800)
         if made.returncode != 0:
             print(f"guide: {shlex.join(step)} failed:\n{made.stdout}{made.stderr}",
                   file=sys.stderr)

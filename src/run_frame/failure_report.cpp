@@ -61,6 +61,10 @@ void To_Stderr(std::string_view text) {
   for (char byte : text) To_Stderr(byte);
 }
 
+// A CR in a message would move a terminal's cursor back to the start of the
+// line, so that what follows overwrites the report, and on Windows it would
+// stand before the CR LF that text mode makes of each line feed: the
+// report's lines end only in the line feeds written here.
 void To_Stderr(char byte) {
   if (byte != Carriage_Return) Put_Char_Stderr(byte);
 }
