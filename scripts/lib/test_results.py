@@ -118,7 +118,9 @@ def print_failures(results):
     for case in test_cases(results):
         if failed(case):
             print(f"--- failed: {case.get('name')}")
-            print(output(case).rstrip("\n"))
+            # A test program that printed nothing cannot say why itself:
+            # it did not start, or it ended before its output was flushed.
+            print(output(case).rstrip("\n") or f"(no output in {case.get('time')} s)")
 
 
 def main(arguments):

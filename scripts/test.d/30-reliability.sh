@@ -3,10 +3,10 @@
 # AddressSanitizer and UndefinedBehaviorSanitizer, the end-to-end suite
 # under valgrind's memcheck, and a bounded run of the line reader's fuzzer.
 # The first two are workflows of CMakePresets.json (sanitize, whose test
-# steps are the sanitize and sanitize-sweep presets, and memcheck); the fuzz
-# preset builds the fuzzer, which this stage runs. The sanitizer flags and
-# the cases that each run leaves out are written in the presets, how
-# memcheck runs the program in tests/valgrind.
+# steps run the sanitize and sanitize-sweep presets whole, and memcheck);
+# the fuzz preset builds the fuzzer, which this stage runs. The sanitizer
+# flags and the cases that each run leaves out are written in the presets,
+# how memcheck runs the program in tests/valgrind.
 set -euo pipefail
 source "$(dirname "${BASH_SOURCE[0]}")/../lib/common.sh"
 cd "$root"

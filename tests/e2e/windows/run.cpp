@@ -247,6 +247,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   start.hStdInput = given_input.Get();
   start.hStdOutput = given_output.Get();
   start.hStdError = error.write.Get();
+  // Under wine, wine's own messages would join the program's standard
+  // error, which a case compares byte for byte; the test program may have
+  // them on for itself.
+  SetEnvironmentVariableW(L"WINEDEBUG", L"-all");
   PROCESS_INFORMATION started{};
   if (const std::optional<DWORD> error =
           Start(program_path, command_line, working_directory, start, started)) {
