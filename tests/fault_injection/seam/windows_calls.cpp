@@ -361,19 +361,20 @@ intptr_t Wrapped_get_osfhandle(int descriptor) {
 
 // The system's.
 
-DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD room, LPWSTR full, LPWSTR* file_part) {
+DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD capacity, LPWSTR full,
+                                      LPWSTR* file_part) {
   if (Fails("GetFullPathNameW", Narrow(name), CALL_SITE)) {
     return Failed<DWORD>(0, "GetFullPathNameW");
   }
-  return REAL(KERNEL32, GetFullPathNameW)(name, room, full, file_part);
+  return REAL(KERNEL32, GetFullPathNameW)(name, capacity, full, file_part);
 }
 
-DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD room,
+DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity,
                                                DWORD flags) {
   if (Fails("GetFinalPathNameByHandleW", Target_Of_Handle(handle), CALL_SITE)) {
     return Failed<DWORD>(0, "GetFinalPathNameByHandleW");
   }
-  return REAL(KERNEL32, GetFinalPathNameByHandleW)(handle, path, room, flags);
+  return REAL(KERNEL32, GetFinalPathNameByHandleW)(handle, path, capacity, flags);
 }
 
 BOOL WINAPI Wrapped_GetFileInformationByHandle(HANDLE handle,
@@ -455,7 +456,7 @@ SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION re
 }
 
 int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, int length,
-                                       LPWSTR wide, int room) {
+                                       LPWSTR wide, int capacity) {
   if (Counting()) {
     const Seam_Work work;
     name_in_hand = text;
@@ -463,26 +464,26 @@ int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, 
   if (Fails("MultiByteToWideChar", Narrow(text), CALL_SITE)) {
     return Failed(0, "MultiByteToWideChar");
   }
-  return REAL(KERNEL32, MultiByteToWideChar)(code_page, flags, text, length, wide, room);
+  return REAL(KERNEL32, MultiByteToWideChar)(code_page, flags, text, length, wide, capacity);
 }
 
 int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int length,
-                                       LPSTR text, int room, LPCCH default_char,
+                                       LPSTR text, int capacity, LPCCH default_char,
                                        LPBOOL used_default) {
   if (Fails("WideCharToMultiByte", name_in_hand, CALL_SITE)) {
     return Failed(0, "WideCharToMultiByte");
   }
-  return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, room,
+  return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, capacity,
                                              default_char, used_default);
 }
 
 int WINAPI Wrapped_LCMapStringEx(LPCWSTR locale, DWORD flags, LPCWSTR source, int length,
-                                 LPWSTR mapped, int room, LPNLSVERSIONINFO version, LPVOID reserved,
-                                 LPARAM handle) {
+                                 LPWSTR mapped, int capacity, LPNLSVERSIONINFO version,
+                                 LPVOID reserved, LPARAM handle) {
   if (Fails("LCMapStringEx", name_in_hand, CALL_SITE)) {
     return Failed(0, "LCMapStringEx");
   }
-  return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, room, version,
+  return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, capacity, version,
                                        reserved, handle);
 }
 
@@ -493,11 +494,11 @@ PVOID WINAPI Wrapped_AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTIO
   return REAL(KERNEL32, AddVectoredExceptionHandler)(first, handler);
 }
 
-BOOL WINAPI Wrapped_SetThreadStackGuarantee(PULONG room) {
-  if (Fails("SetThreadStackGuarantee", "stack-room", CALL_SITE)) {
+BOOL WINAPI Wrapped_SetThreadStackGuarantee(PULONG guarantee) {
+  if (Fails("SetThreadStackGuarantee", "stack-guarantee", CALL_SITE)) {
     return Failed<BOOL>(FALSE, "SetThreadStackGuarantee");
   }
-  return REAL(KERNEL32, SetThreadStackGuarantee)(room);
+  return REAL(KERNEL32, SetThreadStackGuarantee)(guarantee);
 }
 
 }  // namespace
