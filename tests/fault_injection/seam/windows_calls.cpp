@@ -33,7 +33,6 @@
 
 #define CALL_SITE __builtin_return_address(0)
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 int __real_main(int count, char** arguments);
 // Where the program's own code begins and ends (program_code.ld).
@@ -51,7 +50,6 @@ int __real_fclose(std::FILE* stream);
 void* __real_malloc(std::size_t size);
 void __real_free(void* block);
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 
 namespace {
 
@@ -187,7 +185,6 @@ static_assert(windows_error::No_Unicode_Translation == ERROR_NO_UNICODE_TRANSLAT
 
 }  // namespace
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int __wrap_main(int count, char** arguments) {
@@ -526,4 +523,3 @@ IMPORT(WideCharToMultiByte, Wrapped_WideCharToMultiByte);
 IMPORT(LCMapStringEx, Wrapped_LCMapStringEx);
 IMPORT(AddVectoredExceptionHandler, Wrapped_AddVectoredExceptionHandler);
 IMPORT(SetThreadStackGuarantee, Wrapped_SetThreadStackGuarantee);
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)

@@ -68,7 +68,6 @@
   result __real_##call parameters asm("__real_" SYMBOL(call)); \
   result __wrap_##call parameters asm("__wrap_" SYMBOL(call));
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 WRAPPED_CALLS(DECLARE_REAL_AND_WRAP)
 }  // extern "C"
@@ -376,4 +375,3 @@ int __wrap_close(int descriptor) {
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
