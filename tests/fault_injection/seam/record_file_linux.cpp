@@ -5,9 +5,7 @@
 #include <cstdlib>
 
 #include "run_record.h"
-
-extern "C" int __real_open(const char* name, int flags, ...) asm("__real_" LINECOPY_SYMBOL_open);
-extern "C" int __real_close(int descriptor) asm("__real_" LINECOPY_SYMBOL_close);
+#include "wrapped_calls.h"
 
 namespace fault_injection {
 
