@@ -16,8 +16,8 @@ using namespace failures::io_failures;
 
 // The buffer size of one chunk read: the bytes it returns, at most Chunk, and
 // the NUL that fgets stores after them.
-constexpr int Chunk_Places = 80;
-constexpr int Chunk = Chunk_Places - 1;
+constexpr int Chunk_Buffer_Size = 80;
+constexpr int Chunk = Chunk_Buffer_Size - 1;
 
 enum class Chunk_End { Line_Goes_On, Line_Ended };
 
@@ -69,8 +69,8 @@ Count Get_Line(Text_File file, std::span<char> item) {
   if (Finish_Pending_Line(file)) return stored;
   // The full chunks are read separately from the short last one, so that their
   // fixed size lets their buffer be filled without a call.
-  for (; left >= Chunk_Places; left -= Chunk) {
-    if (Get_Chunk(file, bytes, stored, Chunk_Places) == Chunk_End::Line_Ended) {
+  for (; left >= Chunk_Buffer_Size; left -= Chunk) {
+    if (Get_Chunk(file, bytes, stored, Chunk_Buffer_Size) == Chunk_End::Line_Ended) {
       Finish_Line(file);
       return stored;
     }

@@ -15,8 +15,8 @@ namespace text_files {
 // Counts stop at their greatest value instead of wrapping: a wrapped line
 // count could come back to 1 and make a closing write a spurious line end.
 inline void Advance(Count& count, Count by) {
-  const Count room = std::numeric_limits<Count>::max() - count;
-  count = by < room ? count + by : std::numeric_limits<Count>::max();
+  const Count left = std::numeric_limits<Count>::max() - count;
+  count = by < left ? count + by : std::numeric_limits<Count>::max();
 }
 
 inline void Increment(Count& count) {

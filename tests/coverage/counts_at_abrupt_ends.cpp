@@ -10,7 +10,6 @@
 #include <csignal>
 #include <cstdlib>
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-identifier-naming,readability-inconsistent-declaration-parameter-name)
 extern "C" void __gcov_dump();
 
 namespace {
@@ -72,6 +71,8 @@ void _Exit(int status) noexcept {
   __builtin_unreachable();
 }
 
+// The C library's header gives the parameters names of its own.
+// NOLINTBEGIN(readability-inconsistent-declaration-parameter-name)
 int sigaction(int signal_number, const struct sigaction* action,
               struct sigaction* old_action) noexcept {
   using Sigaction = int(int, const struct sigaction*, struct sigaction*);
@@ -86,6 +87,6 @@ int sigaction(int signal_number, const struct sigaction* action,
   }
   return Next_Definition<Sigaction>("sigaction")(signal_number, action, old_action);
 }
+// NOLINTEND(readability-inconsistent-declaration-parameter-name)
 
 }  // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,readability-identifier-naming,readability-inconsistent-declaration-parameter-name)

@@ -87,7 +87,7 @@ constexpr Call_Failure Call_Failures[] = {
      "the line's storage is let go only at its end, and a region left held is the process's "
      "until it exits"},
     {"VirtualProtect", Any, windows_error::Invalid_Address, Cannot_Fail, 0,
-     "the guard page that keeps room for a stack overflow under wine; on Windows itself the "
+     "the guard page that keeps the stack guarantee free under wine; on Windows itself the "
      "system's own guard page does that, and the protection is refused there"},
     {"VirtualQuery", Any, windows_error::Invalid_Parameter, Cannot_Fail, 0,
      "memory that cannot be probed is taken for unreadable, and a fault near it for no run past "

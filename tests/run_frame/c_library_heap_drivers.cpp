@@ -16,12 +16,10 @@
 // the C library's, or the address sanitizer's that replaces it. And the
 // program's allocation of a thrown failure, bound here by the linker's
 // --wrap.
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 void Replaced_Free(void* block) noexcept asm(LINECOPY_REPLACED_FREE);
 void* __real___cxa_allocate_exception(std::size_t size) noexcept;
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 
 namespace frame_driver {
 
@@ -128,7 +126,6 @@ std::span<const Driver> C_Library_Heap_Drivers() {
 
 }  // namespace frame_driver
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 // The C library's free by the name that it binds to, not its own
@@ -143,4 +140,3 @@ void* __wrap___cxa_allocate_exception(std::size_t size) noexcept {
 }
 
 }  // extern "C"
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)

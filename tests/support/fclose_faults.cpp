@@ -8,12 +8,10 @@
 #include "text_files/line.h"
 #include "text_lines.h"
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 int __real_fclose(std::FILE* stream);
 int __wrap_fclose(std::FILE* stream);
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 
 namespace frame_driver {
 

@@ -35,15 +35,9 @@ struct Clean_Up_Marker {
   ~Clean_Up_Marker() { std::fputs(text, stdout); }
 };
 
-// Two lines, still in the file's buffer when the driver faults.
-void Write_Lines_To_Made_File() {
-  const char* name = std::getenv("RUN_FRAME_FILE");
-  if (name == nullptr) std::abort();
-  text_files::Text_File file = nullptr;
-  text_files::Create(file, text_files::File_Mode::Out_File, name);
-  test_support::Put_Text_Line(file, "first line");
-  test_support::Put_Text_Line(file, "second line");
-}
+// The made file's two lines, still in the file's buffer when the driver
+// faults; the file is left open, for the program's end to flush.
+using frame_driver::Output_With_Lines;
 
 // The made file, with its two lines in a buffer of the driver's own, which
 // is then made unreadable: the C runtime's flush, which turns each LF into
@@ -163,28 +157,28 @@ const Driver Drivers[] = {
     // Code without unwind information, reached after lines were written.
     {"null_call",
      [] {
-       Write_Lines_To_Made_File();
+       Output_With_Lines();
        Call(0);
      }},
     {"data_call",
      [] {
-       Write_Lines_To_Made_File();
+       Output_With_Lines();
        Call(Data_Pages());
      }},
     {"raise_unmapped_code", [] { Raise(0xE0000042); }},
     {"c_runtime_write",
      [] {
-       Write_Lines_To_Made_File();
+       Output_With_Lines();
        Write_From_Unreadable_Memory();
      }},
     {"c_runtime_read",
      [] {
-       Write_Lines_To_Made_File();
+       Output_With_Lines();
        Read_Into_Unwritable_Memory();
      }},
     {"c_runtime_sort",
      [] {
-       Write_Lines_To_Made_File();
+       Output_With_Lines();
        Sort_With_A_Null_Comparison();
      }},
     {"closing_flush_faults_after_raise",

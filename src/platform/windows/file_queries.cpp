@@ -31,17 +31,17 @@ Block<Unit> Allocate(std::size_t count) {
 // The full path that the system forms, in a buffer as large as the system says
 // it needs; returns its length without the NUL, or 0 with errno set.
 DWORD Full_Path(const wchar_t* name, Block<wchar_t>& full) {
-  DWORD room = 0;
+  DWORD capacity = 0;
   for (;;) {
-    const DWORD length = GetFullPathNameW(name, room, full.get(), nullptr);
+    const DWORD length = GetFullPathNameW(name, capacity, full.get(), nullptr);
     if (length == 0) {
       errno = EINVAL;
       return 0;
     }
-    if (length < room) return length;
+    if (length < capacity) return length;
     // Buffer too small: length is the size needed, the NUL included.
-    room = length;
-    full = Allocate<wchar_t>(room);
+    capacity = length;
+    full = Allocate<wchar_t>(capacity);
     if (full == nullptr) return 0;
   }
 }
@@ -69,14 +69,14 @@ class Digest {
 // it needs; returns its length without the NUL, 0 when the system reports none,
 // or empty when the buffer cannot be allocated.
 std::optional<DWORD> Final_Path(HANDLE handle, DWORD flags, Block<wchar_t>& path) {
-  DWORD room = 0;
+  DWORD capacity = 0;
   for (;;) {
-    const DWORD length = GetFinalPathNameByHandleW(handle, path.get(), room, flags);
+    const DWORD length = GetFinalPathNameByHandleW(handle, path.get(), capacity, flags);
     if (length == 0) return 0;
-    if (length < room) return length;
+    if (length < capacity) return length;
     // Buffer too small: length is the size needed, the NUL included.
-    room = length;
-    path = Allocate<wchar_t>(room);
+    capacity = length;
+    path = Allocate<wchar_t>(capacity);
     if (path == nullptr) return std::nullopt;
   }
 }

@@ -54,7 +54,7 @@ constexpr Fault_Code Handled_Codes[] = {
 
 // Stack that a stack overflow leaves for propagating the fault and for the
 // unwinder that the exception thrown then starts.
-constexpr ULONG Stack_Overflow_Room = 128 * 1024;
+constexpr ULONG Stack_Overflow_Guarantee = 128 * 1024;
 constexpr ULONG_PTR Page_Size = 4096;
 
 // The layout that the unwinder expects of a machine frame.
@@ -115,14 +115,14 @@ LONG CALLBACK On_Exception(EXCEPTION_POINTERS* exception) {
 // stack makes the stack grow through guard pages for its last stretch. Where
 // that part of the stack is still only reserved, as on Windows itself, the
 // protection cannot be set and the system's own guard page does the work.
-bool Keep_Room_For_Stack_Overflow() {
-  ULONG room = Stack_Overflow_Room;
-  if (SetThreadStackGuarantee(&room) == 0) return false;
+bool Guarantee_Stack_For_Overflow() {
+  ULONG guarantee = Stack_Overflow_Guarantee;
+  if (SetThreadStackGuarantee(&guarantee) == 0) return false;
   ULONG_PTR low = 0;
   ULONG_PTR high = 0;
   GetCurrentThreadStackLimits(&low, &high);
   DWORD previous = 0;
-  VirtualProtect(reinterpret_cast<void*>(low + Page_Size + Stack_Overflow_Room + Page_Size),
+  VirtualProtect(reinterpret_cast<void*>(low + Page_Size + Stack_Overflow_Guarantee + Page_Size),
                  Page_Size, PAGE_READWRITE | PAGE_GUARD, &previous);
   return true;
 }
@@ -133,7 +133,7 @@ std::optional<Set_Up_Failure> Catch_Processor_Faults(Fault_Handler handler) {
   fault_handler = handler;
   catching_thread = GetCurrentThreadId();
   // It fails only for a guarantee larger than the thread's stack can hold.
-  if (!Keep_Room_For_Stack_Overflow()) {
+  if (!Guarantee_Stack_For_Overflow()) {
     return Set_Up_Failure{.step = "SetThreadStackGuarantee", .error_number = EINVAL};
   }
   // The handler's entry in the system's list is all that it allocates.

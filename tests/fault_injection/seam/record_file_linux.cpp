@@ -5,11 +5,7 @@
 #include <cstdlib>
 
 #include "run_record.h"
-
-// NOLINTBEGIN(bugprone-reserved-identifier)
-extern "C" int __real_open(const char* name, int flags, ...) asm("__real_" LINECOPY_SYMBOL_open);
-extern "C" int __real_close(int descriptor) asm("__real_" LINECOPY_SYMBOL_close);
-// NOLINTEND(bugprone-reserved-identifier)
+#include "wrapped_calls.h"
 
 namespace fault_injection {
 

@@ -33,7 +33,6 @@
 
 #define CALL_SITE __builtin_return_address(0)
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 int __real_main(int count, char** arguments);
 // Where the program's own code begins and ends (program_code.ld).
@@ -51,7 +50,6 @@ int __real_fclose(std::FILE* stream);
 void* __real_malloc(std::size_t size);
 void __real_free(void* block);
 }
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 
 namespace {
 
@@ -187,7 +185,6 @@ static_assert(windows_error::No_Unicode_Translation == ERROR_NO_UNICODE_TRANSLAT
 
 }  // namespace
 
-// NOLINTBEGIN(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
 extern "C" {
 
 int __wrap_main(int count, char** arguments) {
@@ -361,19 +358,20 @@ intptr_t Wrapped_get_osfhandle(int descriptor) {
 
 // The system's.
 
-DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD room, LPWSTR full, LPWSTR* file_part) {
+DWORD WINAPI Wrapped_GetFullPathNameW(LPCWSTR name, DWORD capacity, LPWSTR full,
+                                      LPWSTR* file_part) {
   if (Fails("GetFullPathNameW", Narrow(name), CALL_SITE)) {
     return Failed<DWORD>(0, "GetFullPathNameW");
   }
-  return REAL(KERNEL32, GetFullPathNameW)(name, room, full, file_part);
+  return REAL(KERNEL32, GetFullPathNameW)(name, capacity, full, file_part);
 }
 
-DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD room,
+DWORD WINAPI Wrapped_GetFinalPathNameByHandleW(HANDLE handle, LPWSTR path, DWORD capacity,
                                                DWORD flags) {
   if (Fails("GetFinalPathNameByHandleW", Target_Of_Handle(handle), CALL_SITE)) {
     return Failed<DWORD>(0, "GetFinalPathNameByHandleW");
   }
-  return REAL(KERNEL32, GetFinalPathNameByHandleW)(handle, path, room, flags);
+  return REAL(KERNEL32, GetFinalPathNameByHandleW)(handle, path, capacity, flags);
 }
 
 BOOL WINAPI Wrapped_GetFileInformationByHandle(HANDLE handle,
@@ -455,7 +453,7 @@ SIZE_T WINAPI Wrapped_VirtualQuery(LPCVOID address, PMEMORY_BASIC_INFORMATION re
 }
 
 int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, int length,
-                                       LPWSTR wide, int room) {
+                                       LPWSTR wide, int capacity) {
   if (Counting()) {
     const Seam_Work work;
     name_in_hand = text;
@@ -463,26 +461,26 @@ int WINAPI Wrapped_MultiByteToWideChar(UINT code_page, DWORD flags, LPCCH text, 
   if (Fails("MultiByteToWideChar", Narrow(text), CALL_SITE)) {
     return Failed(0, "MultiByteToWideChar");
   }
-  return REAL(KERNEL32, MultiByteToWideChar)(code_page, flags, text, length, wide, room);
+  return REAL(KERNEL32, MultiByteToWideChar)(code_page, flags, text, length, wide, capacity);
 }
 
 int WINAPI Wrapped_WideCharToMultiByte(UINT code_page, DWORD flags, LPCWCH wide, int length,
-                                       LPSTR text, int room, LPCCH default_char,
+                                       LPSTR text, int capacity, LPCCH default_char,
                                        LPBOOL used_default) {
   if (Fails("WideCharToMultiByte", name_in_hand, CALL_SITE)) {
     return Failed(0, "WideCharToMultiByte");
   }
-  return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, room,
+  return REAL(KERNEL32, WideCharToMultiByte)(code_page, flags, wide, length, text, capacity,
                                              default_char, used_default);
 }
 
 int WINAPI Wrapped_LCMapStringEx(LPCWSTR locale, DWORD flags, LPCWSTR source, int length,
-                                 LPWSTR mapped, int room, LPNLSVERSIONINFO version, LPVOID reserved,
-                                 LPARAM handle) {
+                                 LPWSTR mapped, int capacity, LPNLSVERSIONINFO version,
+                                 LPVOID reserved, LPARAM handle) {
   if (Fails("LCMapStringEx", name_in_hand, CALL_SITE)) {
     return Failed(0, "LCMapStringEx");
   }
-  return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, room, version,
+  return REAL(KERNEL32, LCMapStringEx)(locale, flags, source, length, mapped, capacity, version,
                                        reserved, handle);
 }
 
@@ -493,11 +491,11 @@ PVOID WINAPI Wrapped_AddVectoredExceptionHandler(ULONG first, PVECTORED_EXCEPTIO
   return REAL(KERNEL32, AddVectoredExceptionHandler)(first, handler);
 }
 
-BOOL WINAPI Wrapped_SetThreadStackGuarantee(PULONG room) {
-  if (Fails("SetThreadStackGuarantee", "stack-room", CALL_SITE)) {
+BOOL WINAPI Wrapped_SetThreadStackGuarantee(PULONG guarantee) {
+  if (Fails("SetThreadStackGuarantee", "stack-guarantee", CALL_SITE)) {
     return Failed<BOOL>(FALSE, "SetThreadStackGuarantee");
   }
-  return REAL(KERNEL32, SetThreadStackGuarantee)(room);
+  return REAL(KERNEL32, SetThreadStackGuarantee)(guarantee);
 }
 
 }  // namespace
@@ -525,4 +523,3 @@ IMPORT(WideCharToMultiByte, Wrapped_WideCharToMultiByte);
 IMPORT(LCMapStringEx, Wrapped_LCMapStringEx);
 IMPORT(AddVectoredExceptionHandler, Wrapped_AddVectoredExceptionHandler);
 IMPORT(SetThreadStackGuarantee, Wrapped_SetThreadStackGuarantee);
-// NOLINTEND(bugprone-reserved-identifier,readability-inconsistent-declaration-parameter-name)
