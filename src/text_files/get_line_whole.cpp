@@ -28,7 +28,7 @@ void Get_Line_Up_To(Text_File file, Line& line, std::size_t longest) {
     line.Append_Written(static_cast<std::size_t>(stored));
     if (static_cast<std::size_t>(stored) < read_size) return;
     // The read filled the buffer exactly, so the line may go on.
-    if (Line_Ends_At_Full_Room(file)) return;
+    if (Line_Ends_At_Full_Buffer(file)) return;
   }
 }
 

@@ -107,7 +107,7 @@ void Finish_Line(Text_File file);
 bool Finish_Pending_Line(Text_File file);
 // For a whole-line read whose buffer the line has filled exactly: true, and the
 // line finished, when the line ends there.
-bool Line_Ends_At_Full_Room(Text_File file);
+bool Line_Ends_At_Full_Buffer(Text_File file);
 
 // --- Records and the list of open files ------------------------------------
 

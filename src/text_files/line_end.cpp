@@ -54,7 +54,7 @@ bool Finish_Pending_Line(Text_File file) {
   return true;
 }
 
-bool Line_Ends_At_Full_Room(Text_File file) {
+bool Line_Ends_At_Full_Buffer(Text_File file) {
   // On a pipe or a terminal the terminator completes the line at once.
   if (!file->is_regular_file) {
     const int byte = Getc(file);
