@@ -50,12 +50,17 @@ enum class Standard_Output {
   Appended_To_Input,    // >> input.txt
   Read_Write_On_Input,  // 1<> input.txt
   Onto_Output,          // > output.txt
+  // > a regular file of the run's own, whose bytes the result gives as the
+  // standard output: a handle to a file that the program inherits.
+  Own_File,
   // A terminal of the run's own (a pseudo-terminal, echo and output
   // processing off), which the harness also links input.txt to: what is
   // typed at it is Run_Options::typed_at_terminal, then the end-of-input key.
   Terminal_Read_As_Input,
 };
 enum class Standard_Error { Captured, Closed };
+// The file of Standard_Output::Own_File, in the directory that the run starts in.
+inline constexpr std::string_view Standard_Output_Name = "standard_output.txt";
 
 struct Run_Options {
   std::vector<std::string> arguments;

@@ -38,6 +38,8 @@ struct Sweep_Input {
   // The report of the run in which no call fails, with LF line ends; none
   // when it copies.
   std::string clean_report{};
+  // Wherever it goes, its bytes are judged as the run's standard output.
+  e2e::Standard_Output standard_output = e2e::Standard_Output::Captured;
 };
 
 std::ostream& operator<<(std::ostream& out, const Sweep_Input& input);

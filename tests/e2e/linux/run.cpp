@@ -20,6 +20,7 @@
 #include <thread>
 
 #include "fifo_feeder.h"
+#include "files.h"
 #include "harness.h"
 #include "settings.h"
 
@@ -145,6 +146,8 @@ bool Give_Up_Permission_Override() {
     new_output = open(Input_Name.data(), output_flags | O_CLOEXEC);
   } else if (options.standard_output == Standard_Output::Onto_Output) {
     new_output = open(Output_Name.data(), output_flags | O_CLOEXEC, 0644);
+  } else if (options.standard_output == Standard_Output::Own_File) {
+    new_output = open(Standard_Output_Name.data(), output_flags | O_CLOEXEC, 0644);
   } else if (options.standard_output == Standard_Output::Terminal_Read_As_Input) {
     // Output processing off, so that the lines read back as they were
     // written, and echo off, so that what is typed is not shown again:
@@ -381,6 +384,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   Close(output.read);
   Close(error.read);
   Close(terminal.controlling);
+  if (options.standard_output == Standard_Output::Own_File) {
+    result.standard_output =
+        test_support::Read_File(working_directory / Standard_Output_Name).value_or("");
+  }
   return result;
 }
 

@@ -16,6 +16,7 @@
 #include <thread>
 #include <utility>
 
+#include "files.h"
 #include "harness.h"
 #include "settings.h"
 
@@ -224,6 +225,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
       given_output =
           Open_For_Program(working_directory / Output_Name, GENERIC_WRITE, CREATE_ALWAYS);
       break;
+    case Standard_Output::Own_File:
+      given_output =
+          Open_For_Program(working_directory / Standard_Output_Name, GENERIC_WRITE, CREATE_ALWAYS);
+      break;
     case Standard_Output::Closed:
     case Standard_Output::Full_Device:
     case Standard_Output::Terminal_Read_As_Input:
@@ -299,6 +304,10 @@ Run_Result Run(const Scratch_Directory& directory, const Run_Options& options) {
   input_feeder.join();
   output_collector.join();
   error_collector.join();
+  if (options.standard_output == Standard_Output::Own_File) {
+    result.standard_output =
+        test_support::Read_File(working_directory / Standard_Output_Name).value_or("");
+  }
   return result;
 }
 

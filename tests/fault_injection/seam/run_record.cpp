@@ -43,6 +43,18 @@ std::string Hex(std::intptr_t value) {
   return std::string(1, sign) + "0x" + std::string(digits, end);
 }
 
+// The numbers in the variable's value, separated by commas.
+std::set<long> Environment_Numbers(const char* name) {
+  std::set<long> numbers;
+  const char* text = std::getenv(name);
+  while (text != nullptr && *text != '\0') {
+    char* end = nullptr;
+    numbers.insert(std::strtol(text, &end, 10));
+    text = *end == ',' ? end + 1 : nullptr;
+  }
+  return numbers;
+}
+
 long Environment_Number(const char* name) {
   const char* text = std::getenv(name);
   return text == nullptr ? 0 : std::strtol(text, nullptr, 10);
@@ -51,7 +63,7 @@ long Environment_Number(const char* name) {
 class Run_Record {
  public:
   Run_Record()
-      : fail_at_(Environment_Number("LINECOPY_FAULT_AT")),
+      : fail_at_(Environment_Numbers("LINECOPY_FAULT_AT")),
         error_number_(static_cast<int>(Environment_Number("LINECOPY_FAULT_ERRNO"))),
         persist_(std::string_view(std::getenv("LINECOPY_FAULT_MODE") != nullptr
                                       ? std::getenv("LINECOPY_FAULT_MODE")
@@ -69,7 +81,7 @@ class Run_Record {
   ~Run_Record() { Write_Trace(); }
 
   bool Should_Fail(const char* call, const std::string& target, const void* site) {
-    const bool fail = static_cast<long>(calls_.size()) + 1 == fail_at_ ||
+    const bool fail = fail_at_.contains(static_cast<long>(calls_.size()) + 1) ||
                       (persist_ && failed_target_ && *failed_target_ == target);
     if (fail && !failed_target_) failed_target_ = target;
     calls_.push_back({call, target, Site_Offset(site), fail});
@@ -120,7 +132,7 @@ class Run_Record {
     return left;
   }
 
-  long fail_at_;
+  std::set<long> fail_at_;
   int error_number_;
   bool persist_;
   std::string trace_path_;

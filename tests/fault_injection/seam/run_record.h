@@ -4,8 +4,10 @@
 // the process ends.
 //
 // The plan comes from the environment, which only this build reads:
-//   LINECOPY_FAULT_AT     the number of the call to fail, counted from 1;
-//                         absent or 0 for a clean run
+//   LINECOPY_FAULT_AT     the number of the call to fail, counted from 1,
+//                         or several, separated by commas, where one
+//                         failure leads to a path that only another can
+//                         fail; absent or 0 for a clean run
 //   LINECOPY_FAULT_MODE   "once" (default): only that call fails;
 //                         "persist": every later call on the same target
 //                         fails too, as a full disk or a dead device would
