@@ -95,17 +95,32 @@ presets=(default windows fuzz coverage "${cross_presets[@]}")
 # the build trees) that clang-tidy checks with the flags of that tree. The
 # program's own sources (src/), and any other unit whose text chooses by
 # the preprocessor (the x86 run-frame cases, for 32 and 64 bits), are
-# checked in every build that compiles them, so that every branch of a
-# chain by processor is seen by the compiler that compiles it. The rest, the
-# same code in every build, is checked with the first build that compiles
-# it.
+# checked once for each system and processor that a build compiles them
+# for, so that every branch of a chain by processor, and every size of a
+# type, is seen by the compiler that compiles it; builds for the same
+# system and processor (the native, fuzz and coverage builds) give them the
+# same code. The rest, the same code in every build, is checked with the
+# first build that compiles it.
 units_by_tree() {
   python3 - "$root" "$@" <<'PYTHON'
-import json, os, re, sys
+import glob, json, os, re, sys
 root, trees = sys.argv[1], sys.argv[2:]
 chooses = re.compile(r"^\s*#\s*(if|elif)", re.MULTILINE)
-claimed = set()
+system_line = re.compile(r'^set\(CMAKE_SYSTEM_(NAME|PROCESSOR) "([^"]*)"\)$', re.MULTILINE)
+
+def target_of(tree):
+    found = {}
+    for path in glob.glob(os.path.join(tree, "CMakeFiles", "*", "CMakeSystem.cmake")):
+        with open(path) as system:
+            found.update(system_line.findall(system.read()))
+    if len(found) != 2:
+        sys.exit(f"style: {tree} names no system and processor in CMakeFiles/*/CMakeSystem.cmake")
+    return found["NAME"], found["PROCESSOR"]
+
+choosing = {}
+checked = set()
 for tree in trees:
+    target = target_of(tree)
     with open(os.path.join(tree, "compile_commands.json")) as database:
         entries = json.load(database)
     for entry in entries:
@@ -114,11 +129,13 @@ for tree in trees:
         top = inside.split(os.sep)[0]
         if inside.startswith("..") or top.startswith("build"):
             continue
-        if unit in claimed and top != "src":
+        if unit not in choosing:
             with open(unit) as source:
-                if not chooses.search(source.read()):
-                    continue
-        claimed.add(unit)
+                choosing[unit] = top == "src" or bool(chooses.search(source.read()))
+        key = (target, unit) if choosing[unit] else unit
+        if key in checked:
+            continue
+        checked.add(key)
         print(tree, unit, sep="\t")
 PYTHON
 }
