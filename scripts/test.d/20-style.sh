@@ -117,7 +117,7 @@ def target_of(tree):
         sys.exit(f"style: {tree} names no system and processor in CMakeFiles/*/CMakeSystem.cmake")
     return found["NAME"], found["PROCESSOR"]
 
-choosing = {}
+per_target = {}
 checked = set()
 for tree in trees:
     target = target_of(tree)
@@ -129,10 +129,10 @@ for tree in trees:
         top = inside.split(os.sep)[0]
         if inside.startswith("..") or top.startswith("build"):
             continue
-        if unit not in choosing:
+        if unit not in per_target:
             with open(unit) as source:
-                choosing[unit] = top == "src" or bool(chooses.search(source.read()))
-        key = (target, unit) if choosing[unit] else unit
+                per_target[unit] = top == "src" or bool(chooses.search(source.read()))
+        key = (target, unit) if per_target[unit] else unit
         if key in checked:
             continue
         checked.add(key)
